@@ -1,0 +1,47 @@
+#pragma once
+// Persistent int/bool/text values backed by SQLite. Writes go into an open transaction that
+// flush() commits, so a crash leaves the last flushed state, never a torn file. A store file that
+// cannot be opened or is corrupt is moved aside (kept, renamed with a time stamp) and a fresh one
+// is started, with one log line.
+#include <map>
+#include <memory>
+#include <string>
+#include <variant>
+
+namespace engine {
+
+class KeyValueStore {
+public:
+    using Value = std::variant<int, bool, std::string>;
+
+    /// The store in the data directory ("store.sqlite"), opened on first use.
+    static KeyValueStore* getInstance();
+    /// Closes the shared store (committing nothing that was not flushed) so the next
+    /// getInstance() opens the file again; tests use it to simulate a restart.
+    static void destroyInstance();
+
+    explicit KeyValueStore(const std::string& path);
+    ~KeyValueStore();
+    KeyValueStore(const KeyValueStore&) = delete;
+    KeyValueStore& operator=(const KeyValueStore&) = delete;
+
+    int getIntegerForKey(const std::string& key, int defaultValue) const;
+    bool getBoolForKey(const std::string& key, bool defaultValue) const;
+    std::string getStringForKey(const std::string& key, const std::string& defaultValue) const;
+    void setIntegerForKey(const std::string& key, int value);
+    void setBoolForKey(const std::string& key, bool value);
+    void setStringForKey(const std::string& key, const std::string& value);
+    void deleteValueForKey(const std::string& key);
+    /// Commits every write since the last flush.
+    void flush();
+    /// Every stored key with its typed value (what is written and not yet flushed included).
+    std::map<std::string, Value> allValues() const;
+    const std::string& getPath() const { return path_; }
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    std::string path_;
+};
+
+}  // namespace engine

@@ -1,0 +1,87 @@
+#pragma once
+// One drawing path: nodes append textured, coloured triangles in design units (y up); runs that
+// share texture and blend mode are merged into one batch, and the backend submits each batch
+// with a single geometry call.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/Types.h"
+
+namespace engine {
+
+class Texture2D;
+
+struct Vertex {
+    Vec2 position;  // design units, y up
+    Color4B color;
+    float u = 0, v = 0;  // 0..1, v down from the texture's top
+};
+
+struct DrawBatch {
+    Texture2D* texture = nullptr;  // null: plain colour
+    BlendMode blend = BlendMode::Alpha;
+    uint32_t firstIndex = 0;
+    uint32_t indexCount = 0;
+};
+
+class DrawList {
+public:
+    void clear();
+    /// Indices are relative to the given vertices.
+    void addTriangles(Texture2D* texture, BlendMode blend, const Vertex* vertices, size_t vertexCount,
+                      const int* indices, size_t indexCount);
+    /// Corners in order bottom-left, bottom-right, top-left, top-right.
+    void addQuad(Texture2D* texture, BlendMode blend, const Vertex quad[4]);
+    const std::vector<Vertex>& vertices() const { return vertices_; }
+    const std::vector<int>& indices() const { return indices_; }
+    const std::vector<DrawBatch>& batches() const { return batches_; }
+    size_t drawCallCount() const { return batches_.size(); }
+
+private:
+    std::vector<Vertex> vertices_;
+    std::vector<int> indices_;
+    std::vector<DrawBatch> batches_;
+};
+
+/// RGBA8 pixels, rows top to bottom.
+struct Image {
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    bool empty() const { return width <= 0 || height <= 0; }
+    Color4B pixel(int x, int y) const;
+};
+
+/// Decodes PNG/JPEG files; logs one line naming the file and returns false when it cannot.
+bool decodeImageFile(const std::string& path, Image& out);
+bool writePngFile(const std::string& path, const Image& image);
+
+/// What the engine needs of a drawing backend.
+class RenderBackend {
+public:
+    virtual ~RenderBackend() = default;
+    /// A backend texture handle for the pixels, or null.
+    virtual void* createTexture(const Image& image) = 0;
+    virtual void destroyTexture(void* handle) = 0;
+    /// Clears and draws the list; `pixelsPerUnit` scales design units to frame pixels.
+    virtual void render(const DrawList& list, Size framePixels, float pixelsPerUnit, Color4B clearColor) = 0;
+    /// Shows what was rendered (windowed); headless does nothing.
+    virtual void present() {}
+    /// The pixels of the last render.
+    virtual bool readPixels(Image& out) = 0;
+};
+
+/// Collects the frame's draw list; nodes call it from draw().
+class Renderer {
+public:
+    DrawList& drawList() { return list_; }
+    const DrawList& drawList() const { return list_; }
+    void beginFrame() { list_.clear(); }
+    /// Number of submissions the last frame needs.
+    size_t getDrawCalls() const { return list_.drawCallCount(); }
+
+private:
+    DrawList list_;
+};
+
+}  // namespace engine
