@@ -1,0 +1,16 @@
+#include "game/platform/JniCallbacks.h"
+
+#include "engine/Director.h"
+#include "game/platform/PlatformBridge.h"
+
+extern "C" {
+
+void Java_games_corvalune_tallowbrine_JNIHelper_handleRewardedVideoComplete(void* /*env*/, void* /*cls*/) {
+    handleWatchVideoCompleted();
+}
+
+void Java_games_corvalune_tallowbrine_JNIHelper_handleFinishGame(void* /*env*/, void* /*cls*/) {
+    engine::Director::getInstance()->end();
+}
+
+}

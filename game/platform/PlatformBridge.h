@@ -1,0 +1,39 @@
+#pragma once
+// The game's calls to the platform side: adverts, leaderboard, analytics, rating, sharing,
+// support and leaving. Each one is a static method of the platform's helper class, except the
+// two that open a web address.
+#include <string>
+
+/// Class path of the platform-side helper every call goes to.
+inline constexpr const char* kJniHelperClass = "games/corvalune/tallowbrine/JNIHelper";
+/// Coins credited for a rewarded video watched to the end.
+inline constexpr int kRewardedVideoCoins = 300;
+/// Ad kind code of the full-screen interstitial.
+inline constexpr int kAdKindInterstitial = 1;
+
+void PCShowLeaderboard();
+void PCUpdateHighScore(int mode, int score);
+void PCTrackEvent(std::string eventName, std::string parameters);
+void PCContactSupport();
+/// Tracks "rate_app" with {"triggered_by": source}, remembers the click, opens the rating flow.
+void PCRateApp(const std::string& triggeredBy);
+void PCShare();
+void PCMoreApps();
+/// No banner before the tutorial is completed.
+void PCShowBannerAd();
+void PCHideBannerAd();
+bool PCIsAdAvailable(int adKind);
+void PCLoadFullscreenAd();
+/// Shows an interstitial only when the pacing timer allows it, then restarts the timer.
+void PCShowFullscreenAd();
+void PCWatchVideoAd();
+void PCHandleGameExit();
+/// The reward for a finished rewarded video.
+void handleWatchVideoCompleted();
+
+/// The parameter text of the "rate_app" event: a one-member JSON object.
+std::string rateAppEventParameters(const std::string& triggeredBy);
+/// The support page and the developer page; TALLOWBRINE_SUPPORT_URL / TALLOWBRINE_DEVELOPER_URL
+/// override the defaults.
+std::string supportPageUrl();
+std::string developerPageUrl();
