@@ -20,17 +20,22 @@ public:
 class AudioEngine {
 public:
     static constexpr int kInvalidId = -1;
+    /// Installs the backend (default: the silent one, created on first use).
     static void setBackend(std::unique_ptr<AudioBackend> backend);
+    static AudioBackend* getBackend();
     /// Resolves the asset name and loads it ahead of use; the callback gets success.
     static void preload(const std::string& file, std::function<void(bool)> callback = nullptr);
     /// Plays once (or looping) at volume 0..1; returns the id or −1.
     static int play2d(const std::string& file, bool loop = false, float volume = 1.0f);
+    /// Shuts the backend down; a later call starts on a fresh silent backend.
     static void end();
     /// Every file asked to play since start (or the last clear), as given.
     static const std::vector<std::string>& getPlayedFiles();
     static void clearPlayedFiles();
     /// Observer for the driver's trace.
     static void setPlayObserver(std::function<void(const std::string&)> observer);
+    /// end(), then forgets the played files and the observer (tests).
+    static void reset();
 };
 
 /// Plays nothing; ids for files that exist, −1 otherwise.

@@ -5,6 +5,7 @@
 // is started, with one log line.
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -25,6 +26,8 @@ public:
     KeyValueStore(const KeyValueStore&) = delete;
     KeyValueStore& operator=(const KeyValueStore&) = delete;
 
+    /// Typed reads answer the default for an absent key. An int read of a bool gives 0/1 and a
+    /// bool read of an int gives value != 0; text and numbers never convert (the default).
     int getIntegerForKey(const std::string& key, int defaultValue) const;
     bool getBoolForKey(const std::string& key, bool defaultValue) const;
     std::string getStringForKey(const std::string& key, const std::string& defaultValue) const;
@@ -39,6 +42,9 @@ public:
     const std::string& getPath() const { return path_; }
 
 private:
+    std::optional<Value> readValue(const std::string& key) const;
+    void writeValue(const std::string& key, const Value& value);
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::string path_;

@@ -62,9 +62,12 @@ public:
     /// Installs the backend (the previous one is destroyed). Without one, calls log and do nothing.
     static void setBackend(std::unique_ptr<PlatformBackend> backend);
     static PlatformBackend* getBackend();
-    /// Observers see every call after it reached the backend (the driver's trace and `calls`).
+    /// Observers see every well-formed call after the backend (if any) handled it: the driver's
+    /// trace and `calls` show what the game asked for.
     static void setObserver(std::function<void(const PlatformCall&)> observer);
     static void setUrlObserver(std::function<void(const std::string&)> observer);
+    /// Drops the backend and the observers (tests).
+    static void reset();
 
     static void callStaticVoidMethod(const std::string& classPath, const std::string& method,
                                      const std::string& signature, std::vector<PlatformArg> args = {});

@@ -1,0 +1,325 @@
+#include "engine/KeyValueStore.h"
+
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+
+#include <sqlite3.h>
+
+#include <climits>
+#include <cstdio>
+#include <ctime>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// Typed reads: a value is stored with its type. An int read of a bool gives 0/1, a bool read of
+// an int gives (value != 0); text never converts to or from numbers, so such reads give the default.
+namespace engine {
+namespace {
+
+constexpr const char* kModule = "store";
+constexpr const char* kMemoryPath = ":memory:";
+
+enum StoredType : int { kInt = 0, kBool = 1, kText = 2 };
+
+std::unique_ptr<KeyValueStore> g_instance;
+
+bool pathExists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool isRegularFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string timeStamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local {};
+    ::localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return text;
+}
+
+// Errors that say the file itself is unusable; anything else (busy, permissions, disk full) is
+// the environment's fault and the file is left where it is.
+bool meansBadFile(int code) {
+    const int primary = code & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_ERROR ||
+           primary == SQLITE_SCHEMA || primary == SQLITE_FORMAT;
+}
+
+struct OpenFailure {
+    int code = SQLITE_OK;
+    std::string message;
+};
+
+}  // namespace
+
+struct KeyValueStore::Impl {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* selectOne = nullptr;
+    sqlite3_stmt* upsert = nullptr;
+    sqlite3_stmt* remove = nullptr;
+    sqlite3_stmt* selectAll = nullptr;
+    bool badKeyReported = false;
+    bool writeErrorReported = false;
+
+    ~Impl() { close(); }
+
+    void close() {
+        for (sqlite3_stmt** stmt : {&selectOne, &upsert, &remove, &selectAll}) {
+            sqlite3_finalize(*stmt);
+            *stmt = nullptr;
+        }
+        if (db) {
+            // Whatever was not flushed is dropped on purpose.
+            if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close_v2(db);
+            db = nullptr;
+        }
+    }
+
+    OpenFailure fail(const char* step) {
+        OpenFailure failure{db ? sqlite3_extended_errcode(db) : SQLITE_CANTOPEN,
+                            std::string(step) + ": " + (db ? sqlite3_errmsg(db) : "out of memory")};
+        close();
+        return failure;
+    }
+
+    bool exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+    bool prepare(const char* sql, sqlite3_stmt** stmt) {
+        return sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr) == SQLITE_OK;
+    }
+
+    // Opens, checks and prepares; the first open transaction is begun. Empty on success.
+    std::optional<OpenFailure> open(const std::string& path) {
+        const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+        if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) return fail("open");
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, 2000);
+        if (const int code = quickCheck(); code != SQLITE_OK) {
+            close();
+            return OpenFailure{code, std::string("integrity check: ") + sqlite3_errstr(code)};
+        }
+        // Rollback journal with a full sync per commit: a flush either happened or did not.
+        if (!exec("PRAGMA journal_mode=DELETE") || !exec("PRAGMA synchronous=FULL")) return fail("settings");
+        if (!exec("CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY, type INTEGER NOT NULL, value)"))
+            return fail("schema");
+        if (!prepare("SELECT type, value FROM kv WHERE key = ?1", &selectOne) ||
+            !prepare("INSERT INTO kv (key, type, value) VALUES (?1, ?2, ?3) "
+                     "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value",
+                     &upsert) ||
+            !prepare("DELETE FROM kv WHERE key = ?1", &remove) ||
+            !prepare("SELECT key, type, value FROM kv ORDER BY key", &selectAll))
+            return fail("schema");
+        if (!exec("BEGIN")) return fail("begin");
+        return std::nullopt;
+    }
+
+    // SQLITE_OK, the error that stopped the check, or SQLITE_CORRUPT when it found damage.
+    int quickCheck() {
+        sqlite3_stmt* stmt = nullptr;
+        if (!prepare("PRAGMA quick_check", &stmt)) return sqlite3_extended_errcode(db);
+        int code = sqlite3_step(stmt);
+        if (code == SQLITE_ROW) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+            code = text && std::string(text) == "ok" ? SQLITE_OK : SQLITE_CORRUPT;
+        } else {
+            code = sqlite3_extended_errcode(db);
+        }
+        sqlite3_finalize(stmt);
+        return code;
+    }
+
+    void reportWriteError(const char* what) {
+        if (writeErrorReported) return;
+        writeErrorReported = true;
+        logError(kModule, std::string(what) + " failed: " + sqlite3_errmsg(db));
+    }
+
+    bool checkKey(const std::string& key) {
+        if (!key.empty()) return true;
+        if (!badKeyReported) logError(kModule, "an empty key is ignored");
+        badKeyReported = true;
+        return false;
+    }
+};
+
+namespace {
+
+// Moves the file and its journals aside under one time-stamped name; empty when it could not.
+std::string moveAside(const std::string& path) {
+    const std::string base = path + ".corrupt-" + timeStamp();
+    std::string target = base;
+    // Two failures within one second must not overwrite the first kept copy.
+    for (int n = 2; pathExists(target) || pathExists(target + "-journal") || pathExists(target + "-wal"); ++n)
+        target = base + "-" + std::to_string(n);
+    if (std::rename(path.c_str(), target.c_str()) != 0) return {};
+    // Kept with the same suffixes, so SQLite still finds a hot journal next to the moved file.
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        const std::string from = path + suffix;
+        if (pathExists(from)) std::rename(from.c_str(), (target + suffix).c_str());
+    }
+    return target;
+}
+
+}  // namespace
+
+KeyValueStore::KeyValueStore(const std::string& path) : impl_(std::make_unique<Impl>()), path_(path) {
+    auto failure = impl_->open(path);
+    if (!failure) return;
+
+    std::string reason = failure->message;
+    if (meansBadFile(failure->code) && isRegularFile(path)) {
+        const std::string kept = moveAside(path);
+        if (!kept.empty()) {
+            failure = impl_->open(path);
+            if (!failure) {
+                logError(kModule, "'" + path + "' is unreadable (" + reason + "); kept as '" + kept +
+                                      "', starting a fresh store");
+                return;
+            }
+            reason = "kept the old file as '" + kept + "', but a fresh one failed too: " + failure->message;
+        } else {
+            reason += "; could not move it aside";
+        }
+    }
+    // Last resort: the game still runs, it just cannot remember anything.
+    failure = impl_->open(kMemoryPath);
+    logError(kModule, "cannot use '" + path + "' (" + reason + "); values live in memory only" +
+                          (failure ? " and even that failed: " + failure->message : ""));
+}
+
+KeyValueStore::~KeyValueStore() = default;
+
+namespace {
+
+// Runs a prepared statement that was bound by the caller, then resets it for the next use.
+struct StatementRun {
+    sqlite3_stmt* stmt;
+    explicit StatementRun(sqlite3_stmt* s) : stmt(s) {}
+    ~StatementRun() {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    }
+    StatementRun(const StatementRun&) = delete;
+    StatementRun& operator=(const StatementRun&) = delete;
+};
+
+void bindKey(sqlite3_stmt* stmt, const std::string& key) {
+    sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+}
+
+std::string columnText(sqlite3_stmt* stmt, int column) {
+    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, column));
+    return bytes ? std::string(bytes, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column))) : std::string();
+}
+
+// A value as stored; nullopt for a row this program did not write (unknown type, int out of range).
+std::optional<KeyValueStore::Value> columnValue(sqlite3_stmt* stmt, int typeColumn) {
+    const int valueColumn = typeColumn + 1;
+    switch (sqlite3_column_int(stmt, typeColumn)) {
+    case kInt: {
+        const sqlite3_int64 v = sqlite3_column_int64(stmt, valueColumn);
+        if (v < INT_MIN || v > INT_MAX) return std::nullopt;
+        return KeyValueStore::Value(static_cast<int>(v));
+    }
+    case kBool:
+        return KeyValueStore::Value(sqlite3_column_int64(stmt, valueColumn) != 0);
+    case kText:
+        return KeyValueStore::Value(columnText(stmt, valueColumn));
+    default:
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+std::optional<KeyValueStore::Value> KeyValueStore::readValue(const std::string& key) const {
+    if (!impl_->db || !impl_->checkKey(key)) return std::nullopt;
+    StatementRun run(impl_->selectOne);
+    bindKey(run.stmt, key);
+    if (sqlite3_step(run.stmt) != SQLITE_ROW) return std::nullopt;
+    return columnValue(run.stmt, 0);
+}
+
+int KeyValueStore::getIntegerForKey(const std::string& key, int defaultValue) const {
+    const auto value = readValue(key);
+    if (!value || std::holds_alternative<std::string>(*value)) return defaultValue;
+    if (const bool* b = std::get_if<bool>(&*value)) return *b ? 1 : 0;
+    return std::get<int>(*value);
+}
+
+bool KeyValueStore::getBoolForKey(const std::string& key, bool defaultValue) const {
+    const auto value = readValue(key);
+    if (!value || std::holds_alternative<std::string>(*value)) return defaultValue;
+    if (const int* i = std::get_if<int>(&*value)) return *i != 0;
+    return std::get<bool>(*value);
+}
+
+std::string KeyValueStore::getStringForKey(const std::string& key, const std::string& defaultValue) const {
+    const auto value = readValue(key);
+    const std::string* text = value ? std::get_if<std::string>(&*value) : nullptr;
+    return text ? *text : defaultValue;
+}
+
+void KeyValueStore::writeValue(const std::string& key, const Value& value) {
+    if (!impl_->db || !impl_->checkKey(key)) return;
+    StatementRun run(impl_->upsert);
+    bindKey(run.stmt, key);
+    if (const int* i = std::get_if<int>(&value)) {
+        sqlite3_bind_int(run.stmt, 2, kInt);
+        sqlite3_bind_int(run.stmt, 3, *i);
+    } else if (const bool* b = std::get_if<bool>(&value)) {
+        sqlite3_bind_int(run.stmt, 2, kBool);
+        sqlite3_bind_int(run.stmt, 3, *b ? 1 : 0);
+    } else {
+        const std::string& text = std::get<std::string>(value);
+        sqlite3_bind_int(run.stmt, 2, kText);
+        sqlite3_bind_text(run.stmt, 3, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    }
+    if (sqlite3_step(run.stmt) != SQLITE_DONE) impl_->reportWriteError("write");
+}
+
+void KeyValueStore::setIntegerForKey(const std::string& key, int value) { writeValue(key, value); }
+void KeyValueStore::setBoolForKey(const std::string& key, bool value) { writeValue(key, value); }
+void KeyValueStore::setStringForKey(const std::string& key, const std::string& value) { writeValue(key, value); }
+
+void KeyValueStore::deleteValueForKey(const std::string& key) {
+    if (!impl_->db || !impl_->checkKey(key)) return;
+    StatementRun run(impl_->remove);
+    bindKey(run.stmt, key);
+    if (sqlite3_step(run.stmt) != SQLITE_DONE) impl_->reportWriteError("delete");
+}
+
+void KeyValueStore::flush() {
+    sqlite3* db = impl_->db;
+    if (!db) return;
+    if (!sqlite3_get_autocommit(db) && !impl_->exec("COMMIT")) {
+        // Still open after a failed COMMIT (busy): the writes stay pending for the next flush.
+        impl_->reportWriteError("flush");
+    }
+    if (sqlite3_get_autocommit(db) && !impl_->exec("BEGIN")) impl_->reportWriteError("begin");
+}
+
+std::map<std::string, KeyValueStore::Value> KeyValueStore::allValues() const {
+    std::map<std::string, Value> values;
+    if (!impl_->db) return values;
+    StatementRun run(impl_->selectAll);
+    while (sqlite3_step(run.stmt) == SQLITE_ROW) {
+        if (auto value = columnValue(run.stmt, 1)) values.emplace(columnText(run.stmt, 0), std::move(*value));
+    }
+    return values;
+}
+
+KeyValueStore* KeyValueStore::getInstance() {
+    if (!g_instance) g_instance = std::make_unique<KeyValueStore>(FileUtils::getInstance()->getWritablePath() + "store.sqlite");
+    return g_instance.get();
+}
+
+void KeyValueStore::destroyInstance() { g_instance.reset(); }
+
+}  // namespace engine
