@@ -32,9 +32,12 @@ public:
 
 protected:
     Action() = default;
+    /// False once a callback inside a step stopped this action or started it again.
+    bool stillRunning(Node* target, unsigned startCount) const;
     Node* target_ = nullptr;
     Node* originalTarget_ = nullptr;
     int tag_ = kInvalidTag;
+    unsigned startCount_ = 0;
 };
 
 class FiniteTimeAction : public Action {
@@ -59,6 +62,7 @@ public:
 protected:
     bool initWithDuration(float d);
     float elapsed_ = 0;
+    /// Not stepped since the start: even a zero-length action gets its update(1) first.
     bool firstTick_ = true;
 };
 

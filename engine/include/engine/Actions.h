@@ -162,6 +162,8 @@ public:
     Sequence* clone() const override;
     void startWithTarget(Node* target) override;
     void step(float dt) override;
+    /// Under an easing: runs forward to the eased time (never back).
+    void update(float t) override;
     bool isDone() const override;
     void stop() override;
 
@@ -180,6 +182,8 @@ public:
     Spawn* clone() const override;
     void startWithTarget(Node* target) override;
     void step(float dt) override;
+    /// Under an easing: runs forward to the eased time (never back).
+    void update(float t) override;
     bool isDone() const override;
     void stop() override;
 
@@ -191,6 +195,7 @@ class RepeatForever : public Action {
 public:
     static RepeatForever* create(FiniteTimeAction* action);
     ~RepeatForever() override;
+    RepeatForever* clone() const;
     void startWithTarget(Node* target) override;
     void step(float dt) override;
     bool isDone() const override { return false; }
@@ -208,6 +213,7 @@ public:
     TargetedAction* clone() const override;
     void startWithTarget(Node* target) override;
     void step(float dt) override;
+    void update(float t) override;
     bool isDone() const override;
     void stop() override;
 
@@ -221,6 +227,8 @@ public:
     static CallFunc* create(std::function<void()> func);
     CallFunc* clone() const override;
     void startWithTarget(Node* target) override;
+    /// Instants act in update(1), called by their first step, so a paused node waits for them.
+    void update(float t) override;
 
 protected:
     std::function<void()> func_;
@@ -231,6 +239,7 @@ public:
     static Place* create(const Vec2& position);
     Place* clone() const override;
     void startWithTarget(Node* target) override;
+    void update(float t) override;
 
 protected:
     Vec2 position_;
@@ -242,6 +251,7 @@ public:
     static RemoveSelf* create();
     RemoveSelf* clone() const override;
     void startWithTarget(Node* target) override;
+    void update(float t) override;
 };
 
 /// Wraps an interval action and reshapes its time curve.
