@@ -59,6 +59,8 @@ public:
     static Director* getInstance();
     /// Tears down every scene, timer, action and listener; the next getInstance() starts fresh.
     static void reset();
+    /// The director if one exists, without creating it (for destructors that run late).
+    static Director* getInstanceIfExists();
 
     // --- view and resolution -----------------------------------------------------------------
     RenderView* getOpenGLView() const { return view_.get(); }
@@ -123,11 +125,17 @@ public:
 
     /// Work handed to the main thread by other threads; runs at the start of each frame.
     void performInMainThread(std::function<void()> work);
+    /// Runs at the start of every frame, before the main-thread work (e.g. a headless frame
+    /// waiting for the image loads started before it). Returns an id for removeFrameSync.
+    int addFrameSync(std::function<void()> sync);
+    void removeFrameSync(int id);
 
 private:
     Director();
     ~Director();
+    void init();
     void setNextScene();
+    void carryOutEnd();
     struct InputEvent;
     struct Impl;
     std::unique_ptr<Impl> impl_;

@@ -1,6 +1,7 @@
 #pragma once
 // Intrusive reference counting. create() factories hand out autoreleased objects: the pool
 // drops that first reference at the end of the frame unless someone retained the object.
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
