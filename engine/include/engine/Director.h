@@ -84,6 +84,8 @@ public:
     /// Ends the main loop; the running scene gets its exit (so it can save) at the next frame.
     void end();
     bool isEnded() const { return ended_; }
+    /// end() was called and the next frame carries it out.
+    bool isEndPending() const { return endPending_; }
     /// Invoked once the end has been carried out (the shell exits its loop).
     void setOnEnd(std::function<void()> callback) { onEnd_ = std::move(callback); }
 
@@ -109,6 +111,7 @@ public:
     RenderBackend* getRenderBackend() const { return backend_; }
     /// When false (headless), frames build the draw list but are rasterised only on demand.
     void setRasterizeEveryFrame(bool every) { rasterizeEveryFrame_ = every; }
+    bool isRasterizingEveryFrame() const { return rasterizeEveryFrame_; }
     /// Rasterises the current draw list now (for captures and pixel tests).
     bool rasterize();
     /// Draws the current frame and writes it as a PNG; the callback gets (success, path).

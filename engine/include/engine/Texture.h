@@ -21,6 +21,10 @@ public:
     Size getContentSize() const;
     /// The backend handle, created on first use once a backend exists.
     void* getBackendHandle();
+    /// The handle for a given backend (made lazily; a handle of another backend is dropped first).
+    void* getBackendHandle(RenderBackend* backend);
+    /// A backend that goes away calls this first, so no texture keeps a handle it made.
+    static void releaseHandlesOf(RenderBackend* backend);
     const Image& getImage() const { return image_; }
 
 private:
@@ -39,7 +43,8 @@ public:
     Texture2D* addImage(const std::string& file);
     /// Decodes on the loader thread; `callback` runs on the main thread with the texture (or null).
     void addImageAsync(const std::string& file, std::function<void(Texture2D*)> callback);
-    /// Blocks until every asynchronous load started so far has delivered (headless determinism).
+    /// Blocks until every asynchronous load started so far has been decoded and handed to the
+    /// main thread (headless determinism); the callbacks then run at the start of the next frame.
     void waitForPendingLoads();
     Texture2D* getTextureForKey(const std::string& file) const;
     void removeAllTextures();

@@ -1,0 +1,59 @@
+#pragma once
+// The desktop frame: a resizable SDL window, or an offscreen surface when headless.
+// SDL stays behind this header so the game and the shell's callers never see it.
+#include <memory>
+#include <string>
+
+#include "engine/Types.h"
+
+namespace engine {
+
+class AudioBackend;
+class RenderBackend;
+class RenderView;
+
+class Window {
+public:
+    struct Options {
+        bool headless = false;
+        Size framePixels{720, 1280};
+        std::string title;
+    };
+
+    /// Headless needs no display. Windowed without a display: null and *error says why.
+    static std::unique_ptr<Window> create(const Options& options, std::string* error);
+    static bool hasDisplay();
+    /// The largest 9:16 frame that fits 90 % of the display's usable height (720x1280 without one).
+    static Size defaultWindowFrame();
+    /// The pure part of defaultWindowFrame: whole multiples of 9x16 within 90 % of the usable
+    /// height and within the usable width.
+    static Size largestPortraitFrame(Size usablePixels);
+
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    RenderBackend* getBackend();
+    /// Pumps OS events into the Director's input queue: mouse (left button) and finger events become
+    /// touches in design units (y up) — finger id, mouse id 0; Escape and SDL's AC_BACK become
+    /// KeyCode::Back, left Alt KeyCode::LeftAlt (on key release); closing the window calls
+    /// Director::end(). Returns false once quit was requested; the caller keeps running frames
+    /// until Director::isEnded() so the running scene gets its exit.
+    bool pollEvents();
+    Size getFramePixels() const;
+    bool isHeadless() const;
+
+    /// Pure mapping used by pollEvents (tested): window pixels (y down) → design units, undoing the
+    /// letterbox of a window whose size differs from the frame's shape.
+    static Vec2 windowToDesign(Vec2 windowPixels, Size windowPixelsSize, Size framePixels, const RenderView& view);
+
+    /// SDL_mixer; without an audio device: one log line and the silent backend.
+    static std::unique_ptr<AudioBackend> createMixerAudioBackend();
+
+private:
+    struct Impl;
+    explicit Window(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine

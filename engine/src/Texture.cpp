@@ -1,0 +1,80 @@
+#include "engine/Texture.h"
+
+#include <mutex>
+#include <unordered_set>
+
+#include "engine/Director.h"
+#include "engine/Log.h"
+
+namespace engine {
+namespace {
+
+// Every live texture, so a backend that goes away can take back the handles it made before
+// a texture's destructor would hand them to a dead backend.
+struct LiveTextures {
+    std::mutex mutex;
+    std::unordered_set<Texture2D*> all;
+};
+
+LiveTextures& liveTextures() {
+    static LiveTextures* live = new LiveTextures;  // outlives textures destroyed at exit
+    return *live;
+}
+
+}  // namespace
+
+Texture2D* Texture2D::createWithImage(Image image) {
+    if (image.empty() || image.pixels.size() != size_t(image.width) * size_t(image.height) * 4) {
+        logError("texture", "cannot make a texture from an empty or inconsistent image");
+        return nullptr;
+    }
+    auto* texture = new Texture2D;
+    texture->width_ = image.width;
+    texture->height_ = image.height;
+    texture->image_ = std::move(image);
+    {
+        auto& live = liveTextures();
+        std::lock_guard lock(live.mutex);
+        live.all.insert(texture);
+    }
+    texture->autorelease();
+    return texture;
+}
+
+Texture2D::~Texture2D() {
+    auto& live = liveTextures();
+    std::lock_guard lock(live.mutex);
+    live.all.erase(this);
+    if (handle_ && handleOwner_) handleOwner_->destroyTexture(handle_);
+}
+
+Size Texture2D::getContentSize() const {
+    float scale = Director::getInstance()->getContentScaleFactor();
+    if (!(scale > 0)) scale = 1;
+    return {float(width_) / scale, float(height_) / scale};
+}
+
+void* Texture2D::getBackendHandle() { return getBackendHandle(Director::getInstance()->getRenderBackend()); }
+
+void* Texture2D::getBackendHandle(RenderBackend* backend) {
+    if (!backend) return nullptr;
+    if (handle_ && handleOwner_ == backend) return handle_;
+    if (handle_ && handleOwner_) handleOwner_->destroyTexture(handle_);
+    handle_ = backend->createTexture(image_);
+    handleOwner_ = handle_ ? backend : nullptr;
+    return handle_;
+}
+
+void Texture2D::releaseHandlesOf(RenderBackend* backend) {
+    if (!backend) return;
+    auto& live = liveTextures();
+    std::lock_guard lock(live.mutex);
+    for (Texture2D* texture : live.all) {
+        if (texture->handleOwner_ != backend) continue;
+        if (texture->handle_) backend->destroyTexture(texture->handle_);
+        texture->handle_ = nullptr;
+        texture->handleOwner_ = nullptr;
+    }
+}
+
+}  // namespace engine

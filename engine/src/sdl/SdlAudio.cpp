@@ -1,0 +1,98 @@
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <map>
+
+#include "engine/Audio.h"
+#include "engine/Log.h"
+#include "engine/Window.h"
+
+namespace engine {
+namespace {
+
+// Enough for the game's overlapping effects (a clear plays several at once).
+constexpr int kChannels = 16;
+
+class MixerAudioBackend : public AudioBackend {
+public:
+    ~MixerAudioBackend() override { shutdown(); }
+
+    bool open() {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            logWarning("audio", std::string("no audio device, playing silently: ") + SDL_GetError());
+            return false;
+        }
+        Mix_Init(MIX_INIT_MP3);
+        if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+            logWarning("audio", std::string("no audio device, playing silently: ") + Mix_GetError());
+            Mix_Quit();
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            return false;
+        }
+        Mix_AllocateChannels(kChannels);
+        open_ = true;
+        return true;
+    }
+
+    bool preload(const std::string& path) override { return chunkFor(path) != nullptr; }
+
+    int play(const std::string& path, bool loop, float volume) override {
+        Mix_Chunk* chunk = chunkFor(path);
+        if (!chunk) return -1;
+        const int mixVolume = int(clampVolume(volume) * MIX_MAX_VOLUME + 0.5f);
+        // The volume goes on an idle channel before the sound starts, so no sample is mixed at
+        // the channel's previous volume.
+        const int channel = idleChannel();
+        if (channel < 0) return -1;
+        Mix_Volume(channel, mixVolume);
+        return Mix_PlayChannel(channel, chunk, loop ? -1 : 0);
+    }
+
+    void shutdown() override {
+        if (!open_) return;
+        open_ = false;
+        Mix_HaltChannel(-1);
+        for (auto& entry : chunks_)
+            if (entry.second) Mix_FreeChunk(entry.second);
+        chunks_.clear();
+        Mix_CloseAudio();
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+
+private:
+    static float clampVolume(float volume) {
+        if (!(volume > 0)) return 0;  // also NaN
+        return volume > 1 ? 1 : volume;
+    }
+
+    static int idleChannel() {
+        for (int channel = 0; channel < kChannels; ++channel)
+            if (!Mix_Playing(channel)) return channel;
+        return -1;
+    }
+
+    // A file that failed is remembered too, so it is reported once and not decoded again.
+    Mix_Chunk* chunkFor(const std::string& path) {
+        if (!open_) return nullptr;
+        auto found = chunks_.find(path);
+        if (found != chunks_.end()) return found->second;
+        Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+        if (!chunk) logError("audio", "cannot load '" + path + "': " + Mix_GetError());
+        chunks_[path] = chunk;
+        return chunk;
+    }
+
+    bool open_ = false;
+    std::map<std::string, Mix_Chunk*> chunks_;
+};
+
+}  // namespace
+
+std::unique_ptr<AudioBackend> Window::createMixerAudioBackend() {
+    auto mixer = std::make_unique<MixerAudioBackend>();
+    if (!mixer->open()) return createSilentAudioBackend();
+    return mixer;
+}
+
+}  // namespace engine

@@ -1,0 +1,90 @@
+#include "sdl/SdlImage.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstring>
+#include <mutex>
+#include <sys/stat.h>
+
+#include "engine/Log.h"
+
+namespace engine {
+namespace {
+
+// Guards against sizes whose byte count would overflow or exhaust memory.
+constexpr int kMaxImageSide = 16384;
+
+// IMG_Init is not thread-safe and the loader thread decodes too.
+void initImageLibrary() {
+    static std::once_flag once;
+    std::call_once(once, [] { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); });
+}
+
+bool isRegularFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+bool tryDecodeImageFile(const std::string& path, Image& out, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    if (!isRegularFile(path)) return fail("no such file");
+    initImageLibrary();
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    if (!loaded) return fail(IMG_GetError());
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (!rgba) return fail(SDL_GetError());
+    if (rgba->w <= 0 || rgba->h <= 0 || rgba->w > kMaxImageSide || rgba->h > kMaxImageSide) {
+        SDL_FreeSurface(rgba);
+        return fail("unsupported size");
+    }
+    Image image;
+    image.width = rgba->w;
+    image.height = rgba->h;
+    const size_t rowBytes = size_t(image.width) * 4;
+    image.pixels.resize(rowBytes * size_t(image.height));
+    SDL_LockSurface(rgba);
+    for (int y = 0; y < image.height; ++y) {
+        std::memcpy(image.pixels.data() + rowBytes * size_t(y),
+                    static_cast<const uint8_t*>(rgba->pixels) + size_t(rgba->pitch) * size_t(y), rowBytes);
+    }
+    SDL_UnlockSurface(rgba);
+    SDL_FreeSurface(rgba);
+    out = std::move(image);
+    return true;
+}
+
+bool decodeImageFile(const std::string& path, Image& out) {
+    std::string why;
+    if (tryDecodeImageFile(path, out, &why)) return true;
+    logError("image", "cannot decode '" + path + "': " + why);
+    return false;
+}
+
+bool writePngFile(const std::string& path, const Image& image) {
+    if (image.empty() || image.width > kMaxImageSide || image.height > kMaxImageSide ||
+        image.pixels.size() != size_t(image.width) * size_t(image.height) * 4) {
+        logError("image", "cannot write '" + path + "': pixels do not match the image size");
+        return false;
+    }
+    // SDL only reads through this pointer while saving.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.pixels.data()), image.width,
+                                                              image.height, 32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) {
+        logError("image", "cannot write '" + path + "': " + SDL_GetError());
+        return false;
+    }
+    initImageLibrary();
+    const bool ok = IMG_SavePNG(surface, path.c_str()) == 0;
+    SDL_FreeSurface(surface);
+    if (!ok) logError("image", "cannot write '" + path + "': " + IMG_GetError());
+    return ok;
+}
+
+}  // namespace engine

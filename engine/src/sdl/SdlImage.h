@@ -1,0 +1,12 @@
+#pragma once
+// Image decoding without logging, for callers on the loader thread that report on the main thread.
+#include <string>
+
+#include "engine/Renderer.h"
+
+namespace engine {
+
+/// Like decodeImageFile, but says why it failed in *error instead of logging.
+bool tryDecodeImageFile(const std::string& path, Image& out, std::string* error);
+
+}  // namespace engine

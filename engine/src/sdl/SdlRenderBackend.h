@@ -1,0 +1,56 @@
+#pragma once
+// The SDL drawing backend: every DrawBatch becomes one SDL_RenderGeometry call. Kept free of SDL
+// headers so tests can inspect it.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Renderer.h"
+
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Window;
+
+namespace engine {
+
+/// Where SDL's logical size puts the frame inside a window of another shape: SDL's own rule
+/// (scale to the limiting side, centre, floor the other side), so reads and touches line up.
+struct Letterbox {
+    int x = 0, y = 0, w = 0, h = 0;
+    float scale = 1;
+};
+Letterbox letterboxFor(int outputW, int outputH, int frameW, int frameH);
+
+class SdlRenderBackend : public RenderBackend {
+public:
+    /// SDL's software renderer on an offscreen RGBA surface; needs no display.
+    static std::unique_ptr<SdlRenderBackend> createOffscreen(Size framePixels, std::string* error);
+    /// An accelerated renderer (software when there is none) that keeps the frame letterboxed.
+    static std::unique_ptr<SdlRenderBackend> createForWindow(SDL_Window* window, Size framePixels, std::string* error);
+    ~SdlRenderBackend() override;
+
+    void* createTexture(const Image& image) override;
+    void destroyTexture(void* handle) override;
+    void render(const DrawList& list, Size framePixels, float pixelsPerUnit, Color4B clearColor) override;
+    void present() override;
+    bool readPixels(Image& out) override;
+
+    /// Geometry calls made by the last render.
+    size_t getLastDrawCallCount() const { return lastDrawCalls_; }
+    bool isOffscreen() const { return surface_ != nullptr; }
+    SDL_Renderer* getRenderer() const { return renderer_; }
+
+private:
+    SdlRenderBackend(SDL_Renderer* renderer, SDL_Surface* surface, Size framePixels);
+    bool readViewport(Image& out);
+
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Surface* surface_ = nullptr;  // the offscreen target; null for a window
+    Size framePixels_;
+    size_t lastDrawCalls_ = 0;
+    bool loggedTextureFailure_ = false;  // one line, not one per frame
+    std::vector<float> xy_;  // reused per render to avoid a per-frame allocation
+    std::vector<float> uv_;
+};
+
+}  // namespace engine
