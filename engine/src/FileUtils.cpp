@@ -80,7 +80,7 @@ std::optional<std::vector<unsigned char>> FileUtils::readBytes(const std::string
     // Opening a directory "succeeds" with ifstream and then reads nothing; refuse it up front.
     std::ifstream in;
     if (isRegularFile(path)) in.open(path, std::ios::binary);
-    if (!in) {
+    if (!in.is_open()) {
         logWarning("files", "cannot read '" + path + "'");
         return std::nullopt;
     }

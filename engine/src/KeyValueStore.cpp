@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -150,6 +151,18 @@ struct KeyValueStore::Impl {
 
 namespace {
 
+bool hasForeignHeader(const std::string& path) {
+    static constexpr char kMagic[] = "SQLite format 3";  // with its NUL: 16 bytes
+    if (!isRegularFile(path)) return false;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    char header[sizeof kMagic] = {};
+    const std::size_t got = std::fread(header, 1, sizeof header, file);
+    std::fclose(file);
+    // An empty file is what a crash during the very first write leaves: a store, not garbage.
+    return got > 0 && (got < sizeof header || std::memcmp(header, kMagic, sizeof header) != 0);
+}
+
 // Moves the file and its journals aside under one time-stamped name; empty when it could not.
 std::string moveAside(const std::string& path) {
     const std::string base = path + ".corrupt-" + timeStamp();
@@ -169,7 +182,10 @@ std::string moveAside(const std::string& path) {
 }  // namespace
 
 KeyValueStore::KeyValueStore(const std::string& path) : impl_(std::make_unique<Impl>()), path_(path) {
-    auto failure = impl_->open(path);
+    // SQLite discards a journal it cannot use as soon as it opens the file, so a file that is
+    // plainly no database is recognised first and moved aside with its journal intact.
+    auto failure = hasForeignHeader(path) ? std::optional<OpenFailure>({SQLITE_NOTADB, "not a database file"})
+                                          : impl_->open(path);
     if (!failure) return;
 
     std::string reason = failure->message;
