@@ -1,2 +1,25 @@
-// Placeholder until the program lands.
-int main() { return 0; }
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/Options.h"
+#include "app/PlaceholderApplication.h"
+#include "app/ProgramRunner.h"
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    app::OptionsResult parsed = app::parseOptions(args);
+    if (!parsed.options) {
+        std::cerr << "tallowbrine: " << parsed.error << "\n";
+        return 2;
+    }
+    if (parsed.options->showHelp) {
+        std::cout << app::usageText();
+        return 0;
+    }
+    app::RunConfig config;
+    config.options = *parsed.options;
+    // Replace with the game's createGameApplication() once its delegate lands.
+    config.makeApplication = app::makeDefaultApplication;
+    return app::runProgram(config, std::cerr);
+}

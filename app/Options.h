@@ -1,0 +1,46 @@
+#pragma once
+// The desktop program's command line.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Types.h"
+
+namespace app {
+
+struct Options {
+    bool headless = false;
+    /// Unset: 720x1280 headless, Window::defaultWindowFrame() in a window.
+    std::optional<engine::Size> framePixels;
+    /// Empty: FileUtils' default data directory.
+    std::string dataDir;
+    /// Empty: resolved by defaultAssetsDir().
+    std::string assetsDir;
+    std::optional<uint32_t> seed;
+    bool mute = false;
+    bool noAds = false;
+    std::string traceFile;
+    std::string scriptFile;
+    bool showHelp = false;
+};
+
+struct OptionsResult {
+    std::optional<Options> options;
+    /// One line naming what was wrong (set when options is empty).
+    std::string error;
+};
+
+/// Parses argv[1..]; never exits, so tests can feed it tables of argument lists.
+OptionsResult parseOptions(const std::vector<std::string>& args);
+
+/// "WxH" with positive whole numbers, both at most 16384.
+std::optional<engine::Size> parseFrameSize(const std::string& text);
+
+/// TALLOWBRINE_ASSETS, else ./assets if it is a folder, else <exe dir>/../../../assets (the
+/// source tree's assets seen from build/<dir>/app/).
+std::string defaultAssetsDir(const std::string& executablePath);
+
+std::string usageText();
+
+}  // namespace app

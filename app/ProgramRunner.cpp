@@ -1,0 +1,222 @@
+#include "app/ProgramRunner.h"
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
+#include "app/PlatformSetup.h"
+#include "app/ScriptDriver.h"
+#include "app/ScriptParser.h"
+#include "app/Trace.h"
+#include "engine/Audio.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/HeadlessLoop.h"
+#include "engine/Random.h"
+#include "engine/Window.h"
+#include "game/platform/JniCallbacks.h"
+
+namespace app {
+namespace {
+
+using engine::Director;
+
+constexpr engine::Size kHeadlessFrame{720, 1280};
+
+class HeadlessClock : public FrameClock {
+public:
+    void stepFrame() override { loop_.stepFrame(); }
+
+private:
+    engine::HeadlessLoop loop_;
+};
+
+// Real frames at the director's interval; a frame that ran late is not made up for.
+class WindowClock : public FrameClock {
+public:
+    explicit WindowClock(engine::Window& window) : window_(window), next_(std::chrono::steady_clock::now()) {}
+
+    void stepFrame() override {
+        window_.pollEvents();
+        Director* director = Director::getInstance();
+        const double interval = director->getAnimationInterval() > 0 ? director->getAnimationInterval() : 1.0 / 60;
+        director->mainLoop(static_cast<float>(interval));
+        next_ += std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(interval));
+        const auto now = std::chrono::steady_clock::now();
+        if (next_ > now) {
+            std::this_thread::sleep_until(next_);
+        } else {
+            next_ = now;
+        }
+    }
+
+private:
+    engine::Window& window_;
+    std::chrono::steady_clock::time_point next_;
+};
+
+std::optional<std::string> readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return text.str();
+}
+
+void runWindowUntilEnd(engine::Window& window) {
+    WindowClock clock(window);
+    Director* director = Director::getInstance();
+    // After a close the loop keeps going until the end is carried out, so the scene can save.
+    while (!director->isEnded()) {
+        if (!director->isAnimating() && !director->isEndPending()) {
+            window.pollEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+            continue;
+        }
+        clock.stepFrame();
+    }
+}
+
+// Everything runProgram set up, undone in an order where nothing outlives what it points at.
+struct Session {
+    CallLog calls;
+    std::unique_ptr<engine::Application> application;
+    std::unique_ptr<engine::Window> window;
+
+    ~Session() {
+        calls.detach();
+        // The window's backend goes first; it detaches itself from the director.
+        window.reset();
+        Director::reset();
+        application.reset();
+        engine::AudioEngine::end();
+        engine::Platform::setBackend(nullptr);
+    }
+};
+
+// Ends the run as closing the window would: the running scene gets its exit, so it saves.
+void endLikeAClose(FrameClock& clock) {
+    Director* director = Director::getInstance();
+    if (director->isEnded()) return;
+    director->end();
+    if (director->isAnimating()) clock.stepFrame();
+}
+
+}  // namespace
+
+std::string currentExecutablePath() {
+    char buffer[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
+    if (n <= 0) return {};
+    return std::string(buffer, static_cast<size_t>(n));
+}
+
+int runProgram(const RunConfig& config, std::ostream& err) {
+    const Options& options = config.options;
+
+    // 1. The whole script is parsed before anything runs, so a bad line changes nothing.
+    std::vector<ScriptCommand> commands;
+    const bool scripted = !options.scriptFile.empty();
+    if (scripted) {
+        const auto text = readFile(options.scriptFile);
+        if (!text) {
+            err << "cannot read script '" << options.scriptFile << "'\n";
+            return kExitBadInput;
+        }
+        ParsedScript parsed = parseScript(*text);
+        if (parsed.error) {
+            err << parsed.error->toString() << "\n";
+            return kExitBadInput;
+        }
+        commands = std::move(parsed.commands);
+    }
+    if (!options.headless && !engine::Window::hasDisplay()) {
+        err << "no display to open a window on; run with --headless\n";
+        return kExitBadInput;
+    }
+    if (!config.makeApplication) {
+        err << "no application to run\n";
+        return kExitBadInput;
+    }
+
+    // 2. Files and the random generator.
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    files->setAssetsRoot(!options.assetsDir.empty()
+                             ? options.assetsDir
+                             : defaultAssetsDir(config.executablePath.empty() ? currentExecutablePath() : config.executablePath));
+    if (!options.dataDir.empty()) files->setWritablePath(options.dataDir);
+    if (!engine::FileUtils::createDirectory(files->getWritablePath())) {
+        err << "cannot create the data directory '" << files->getWritablePath() << "'\n";
+        return kExitBadInput;
+    }
+    if (options.seed) engine::Random::seed(*options.seed);
+
+    Session session;
+    std::string why;
+    if (!options.traceFile.empty() && !session.calls.openTrace(options.traceFile, &why)) {
+        err << why << "\n";
+        return kExitBadInput;
+    }
+    session.calls.attach();
+
+    // 3. The application first: its context attributes come before the window exists.
+    session.application = config.makeApplication();
+    if (!session.application) {
+        err << "the application could not be created\n";
+        return kExitFailed;
+    }
+    session.application->initGLContextAttrs();
+
+    engine::Window::Options windowOptions;
+    windowOptions.headless = options.headless;
+    windowOptions.title = "Tallowbrine";
+    windowOptions.framePixels = options.framePixels ? *options.framePixels
+                                : options.headless  ? kHeadlessFrame
+                                                    : engine::Window::defaultWindowFrame();
+    session.window = engine::Window::create(windowOptions, &why);
+    if (!session.window) {
+        err << why << "\n";
+        return kExitBadInput;
+    }
+
+    // 4. Sound, the platform side, the render view.
+    engine::AudioEngine::setBackend(options.headless || options.mute ? engine::createSilentAudioBackend()
+                                                                     : engine::Window::createMixerAudioBackend());
+    installDesktopPlatform(options);
+    Director* director = Director::getInstance();
+    director->setOpenGLView(engine::RenderView::create("Tallowbrine", windowOptions.framePixels));
+    director->setRenderBackend(session.window->getBackend());
+    // Headless frames rasterise only when a picture is asked for.
+    director->setRasterizeEveryFrame(!options.headless);
+
+    // 5. Launch and run.
+    if (!session.application->applicationDidFinishLaunching()) {
+        err << "the application did not launch\n";
+        return kExitFailed;
+    }
+    if (!scripted) {
+        if (!options.headless) runWindowUntilEnd(*session.window);
+        return kExitOk;
+    }
+
+    std::unique_ptr<FrameClock> clock;
+    if (options.headless) {
+        clock = std::make_unique<HeadlessClock>();
+    } else {
+        clock = std::make_unique<WindowClock>(*session.window);
+    }
+    DriverHooks hooks;
+    hooks.application = session.application.get();
+    hooks.videoComplete = config.videoComplete ? config.videoComplete : [] {
+        Java_games_corvalune_tallowbrine_JNIHelper_handleRewardedVideoComplete(nullptr, nullptr);
+    };
+    ScriptDriver driver(*clock, session.calls, std::move(hooks));
+    const int code = driver.run(commands, err);
+    if (code == kExitOk) endLikeAClose(*clock);
+    return code;
+}
+
+}  // namespace app

@@ -1,0 +1,269 @@
+#include "app/ScriptDriver.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "app/Trace.h"
+#include "engine/Application.h"
+#include "engine/Director.h"
+#include "engine/HeadlessLoop.h"
+#include "engine/Json.h"
+#include "engine/KeyValueStore.h"
+#include "engine/Node.h"
+#include "engine/Scene.h"
+
+namespace app {
+namespace {
+
+using engine::Director;
+using engine::Node;
+
+// One finger is enough for every script command; the window's mouse is id 0 too.
+constexpr int kTouchId = 0;
+// A capture is drawn at once; this only bounds the wait should a backend deliver it later.
+constexpr int kCaptureWaitFrames = 10;
+
+void collectTopmost(Node* node, const std::string& name, Node*& last) {
+    if (!node || !node->isVisible()) return;
+    // Visit order as drawn: children below zero, the node, then the rest.
+    const std::vector<Node*>& children = node->getChildren();
+    size_t i = 0;
+    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) collectTopmost(children[i], name, last);
+    if (node->getName() == name) last = node;
+    for (; i < children.size(); ++i) collectTopmost(children[i], name, last);
+}
+
+void writeNodeOrNull(engine::JsonWriter& w, const Node* node) {
+    if (node) {
+        node->describe(w);
+    } else {
+        w.Null();
+    }
+}
+
+}  // namespace
+
+std::string writeTextFile(const std::string& path, const std::string& text) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return "cannot write '" + path + "': " + std::strerror(errno);
+    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    const int writeErrno = errno;
+    const bool closed = std::fclose(f) == 0;
+    if (!written || !closed) return "cannot write '" + path + "': " + std::strerror(written ? errno : writeErrno);
+    return {};
+}
+
+std::string dumpDirectorJson() {
+    Director* director = Director::getInstance();
+    rapidjson::StringBuffer buffer;
+    engine::JsonWriter w(buffer);
+    w.StartObject();
+    w.Key("scene");
+    engine::Scene* scene = director->getRunningScene();
+    if (scene) {
+        const std::string type = scene->getTypeName();
+        w.String(type.c_str(), static_cast<rapidjson::SizeType>(type.size()));
+    } else {
+        w.Null();
+    }
+    w.Key("visibleSize");
+    const engine::Size visible = director->getVisibleSize();
+    w.StartArray();
+    w.Double(visible.width);
+    w.Double(visible.height);
+    w.EndArray();
+    w.Key("root");
+    writeNodeOrNull(w, scene);
+    w.Key("overlay");
+    writeNodeOrNull(w, director->getOverlayRoot());
+    w.EndObject();
+    return {buffer.GetString(), buffer.GetSize()};
+}
+
+std::string storeJson() {
+    rapidjson::StringBuffer buffer;
+    engine::JsonWriter w(buffer);
+    w.StartObject();
+    for (const auto& [key, value] : engine::KeyValueStore::getInstance()->allValues()) {
+        w.Key(key.c_str(), static_cast<rapidjson::SizeType>(key.size()));
+        if (const int* i = std::get_if<int>(&value)) {
+            w.Int(*i);
+        } else if (const bool* b = std::get_if<bool>(&value)) {
+            w.Bool(*b);
+        } else {
+            const std::string& s = std::get<std::string>(value);
+            w.String(s.c_str(), static_cast<rapidjson::SizeType>(s.size()));
+        }
+    }
+    w.EndObject();
+    return {buffer.GetString(), buffer.GetSize()};
+}
+
+ScriptDriver::ScriptDriver(FrameClock& clock, const CallLog& calls, DriverHooks hooks)
+    : clock_(clock), calls_(calls), hooks_(std::move(hooks)) {}
+
+Node* ScriptDriver::findTopmostVisible(const std::string& name) {
+    Director* director = Director::getInstance();
+    Node* last = nullptr;
+    collectTopmost(director->getRunningScene(), name, last);
+    collectTopmost(director->getOverlayRoot(), name, last);
+    return last;
+}
+
+int ScriptDriver::run(const std::vector<ScriptCommand>& commands, std::ostream& err) {
+    for (const ScriptCommand& command : commands) {
+        if (runLoopEnded()) {
+            err << "run loop ended at script line " << command.line << "\n";
+            return kExitOk;
+        }
+        const std::string failure = execute(command);
+        if (!failure.empty()) {
+            err << ScriptError{command.line, failure}.toString() << "\n";
+            return kExitFailed;
+        }
+        finishPendingEnd();
+        if (runLoopEnded()) {
+            err << "run loop ended at script line " << command.line << "\n";
+            return kExitOk;
+        }
+    }
+    return kExitOk;
+}
+
+bool ScriptDriver::runLoopEnded() const { return Director::getInstance()->isEnded(); }
+
+void ScriptDriver::finishPendingEnd() {
+    // An end asked for during a command is carried out by the next frame; run it now so the
+    // scene's exit happens within the line that caused it.
+    Director* director = Director::getInstance();
+    if (director->isEndPending() && !director->isEnded()) clock_.stepFrame();
+}
+
+void ScriptDriver::frame() {
+    if (!runLoopEnded()) clock_.stepFrame();
+}
+
+void ScriptDriver::frames(int count) {
+    Director* director = Director::getInstance();
+    for (int i = 0; i < count; ++i) {
+        // In the background the frame loop is stopped: time does not move.
+        if (runLoopEnded() || director->isEndPending() || !director->isAnimating()) return;
+        clock_.stepFrame();
+    }
+}
+
+void ScriptDriver::tapAt(engine::Vec2 point) {
+    Director::getInstance()->queueTouchBegan(kTouchId, point);
+    frame();
+    Director::getInstance()->queueTouchEnded(kTouchId, point);
+    frame();
+}
+
+void ScriptDriver::drag(engine::Vec2 from, engine::Vec2 to, float seconds) {
+    Director* director = Director::getInstance();
+    director->queueTouchBegan(kTouchId, from);
+    frame();
+    // As HeadlessLoop::drag: at least one move, so a zero-time drag still reaches `to`.
+    const int steps = std::max(1, engine::HeadlessLoop::framesFor(seconds));
+    for (int i = 1; i <= steps && !runLoopEnded(); ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(steps);
+        director->queueTouchMoved(kTouchId, from + (to - from) * t);
+        frame();
+    }
+    director->queueTouchEnded(kTouchId, to);
+    frame();
+}
+
+std::string ScriptDriver::capture(const std::string& path) {
+    struct Outcome {
+        bool done = false;
+        bool ok = false;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    Director::getInstance()->captureScreen(path, [outcome](bool ok, const std::string&) {
+        outcome->done = true;
+        outcome->ok = ok;
+    });
+    for (int i = 0; i < kCaptureWaitFrames && !outcome->done && !runLoopEnded(); ++i) clock_.stepFrame();
+    if (!outcome->done) return "capture of '" + path + "' did not finish";
+    if (!outcome->ok) return "capture of '" + path + "' failed";
+    return {};
+}
+
+std::string ScriptDriver::execute(const ScriptCommand& c) {
+    Director* director = Director::getInstance();
+    switch (c.kind) {
+    case CommandKind::Wait:
+        frames(engine::HeadlessLoop::framesFor(c.seconds));
+        return {};
+    case CommandKind::Tap:
+        tapAt(c.point);
+        return {};
+    case CommandKind::Drag:
+        drag(c.point, c.to, c.seconds);
+        return {};
+    case CommandKind::Down:
+        director->queueTouchBegan(kTouchId, c.point);
+        frame();
+        return {};
+    case CommandKind::Move:
+        director->queueTouchMoved(kTouchId, c.point);
+        frame();
+        return {};
+    case CommandKind::Up:
+        director->queueTouchEnded(kTouchId, c.point);
+        frame();
+        return {};
+    case CommandKind::Cancel:
+        director->queueTouchCancelled(kTouchId, c.point);
+        frame();
+        return {};
+    case CommandKind::Press: {
+        Node* node = findTopmostVisible(c.text);
+        if (!node) return "no visible node named '" + c.text + "'";
+        const engine::Rect box = node->getWorldBoundingBox();
+        tapAt({box.getMidX(), box.getMidY()});
+        return {};
+    }
+    case CommandKind::Key:
+        director->queueKeyReleased(c.key);
+        frame();
+        return {};
+    case CommandKind::VideoComplete:
+        if (hooks_.videoComplete) hooks_.videoComplete();
+        frame();
+        return {};
+    case CommandKind::Background:
+        if (hooks_.application) hooks_.application->applicationDidEnterBackground();
+        return {};
+    case CommandKind::Foreground:
+        if (hooks_.application) hooks_.application->applicationWillEnterForeground();
+        return {};
+    case CommandKind::Set: {
+        engine::KeyValueStore* store = engine::KeyValueStore::getInstance();
+        if (const int* i = std::get_if<int>(&c.value)) {
+            store->setIntegerForKey(c.text, *i);
+        } else if (const bool* b = std::get_if<bool>(&c.value)) {
+            store->setBoolForKey(c.text, *b);
+        } else {
+            store->setStringForKey(c.text, std::get<std::string>(c.value));
+        }
+        store->flush();
+        return {};
+    }
+    case CommandKind::Capture:
+        return capture(c.text);
+    case CommandKind::Dump:
+        return writeTextFile(c.text, dumpDirectorJson());
+    case CommandKind::Store:
+        return writeTextFile(c.text, storeJson());
+    case CommandKind::Calls:
+        return writeTextFile(c.text, calls_.toJson());
+    }
+    return {};
+}
+
+}  // namespace app

@@ -1,0 +1,70 @@
+#pragma once
+// Carries out a parsed script against the running engine, one 1/60 s frame at a time.
+#include <functional>
+#include <ostream>
+#include <vector>
+
+#include "app/ScriptParser.h"
+
+namespace engine {
+class Application;
+class Node;
+}
+
+namespace app {
+
+class CallLog;
+
+enum ExitCode { kExitOk = 0, kExitBadInput = 2, kExitFailed = 3 };
+
+/// Steps exactly one frame: the scripted clock headless, a paced real frame in a window.
+class FrameClock {
+public:
+    virtual ~FrameClock() = default;
+    virtual void stepFrame() = 0;
+};
+
+struct DriverHooks {
+    engine::Application* application = nullptr;
+    /// What `video-complete` reports to the game (the exported reward callback by default).
+    std::function<void()> videoComplete;
+};
+
+class ScriptDriver {
+public:
+    ScriptDriver(FrameClock& clock, const CallLog& calls, DriverHooks hooks);
+
+    /// Runs every command; stops early (exit 0) when the game ends the run loop, saying at
+    /// which line, or with exit 3 when a command cannot be carried out.
+    int run(const std::vector<ScriptCommand>& commands, std::ostream& err);
+
+    /// The visible node named `name` drawn last (so the one a tap hits first): the running
+    /// scene, then the overlay root drawn above it. Null when there is none.
+    static engine::Node* findTopmostVisible(const std::string& name);
+
+private:
+    /// Empty on success, else what went wrong.
+    std::string execute(const ScriptCommand& command);
+    void frame();
+    void frames(int count);
+    void tapAt(engine::Vec2 point);
+    void drag(engine::Vec2 from, engine::Vec2 to, float seconds);
+    std::string capture(const std::string& path);
+    bool runLoopEnded() const;
+    void finishPendingEnd();
+
+    FrameClock& clock_;
+    const CallLog& calls_;
+    DriverHooks hooks_;
+};
+
+/// Writes the text to the file; empty on success, else why not.
+std::string writeTextFile(const std::string& path, const std::string& text);
+
+/// {"scene", "visibleSize", "root", "overlay"} of the director as it is now.
+std::string dumpDirectorJson();
+
+/// Every stored key with its typed value, as one JSON object.
+std::string storeJson();
+
+}  // namespace app

@@ -1,0 +1,235 @@
+#include "app/ScriptParser.h"
+
+#include <charconv>
+#include <cmath>
+#include <map>
+#include <sstream>
+
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
+
+namespace app {
+namespace {
+
+constexpr float kDefaultDragSeconds = 0.3f;
+
+struct Syntax {
+    CommandKind kind;
+    size_t minArgs;
+    size_t maxArgs;
+    const char* usage;
+};
+
+const std::map<std::string, Syntax>& syntaxTable() {
+    static const std::map<std::string, Syntax> table = {
+        {"wait", {CommandKind::Wait, 1, 1, "wait S"}},
+        {"tap", {CommandKind::Tap, 2, 2, "tap X Y"}},
+        {"drag", {CommandKind::Drag, 4, 5, "drag X1 Y1 X2 Y2 [S]"}},
+        {"down", {CommandKind::Down, 2, 2, "down X Y"}},
+        {"move", {CommandKind::Move, 2, 2, "move X Y"}},
+        {"up", {CommandKind::Up, 2, 2, "up X Y"}},
+        {"cancel", {CommandKind::Cancel, 2, 2, "cancel X Y"}},
+        {"press", {CommandKind::Press, 1, 1, "press NAME"}},
+        {"key", {CommandKind::Key, 1, 1, "key back|alt"}},
+        {"video-complete", {CommandKind::VideoComplete, 0, 0, "video-complete"}},
+        {"background", {CommandKind::Background, 0, 0, "background"}},
+        {"foreground", {CommandKind::Foreground, 0, 0, "foreground"}},
+        {"set", {CommandKind::Set, 2, 2, "set KEY VALUE"}},
+        {"capture", {CommandKind::Capture, 1, 1, "capture FILE"}},
+        {"dump", {CommandKind::Dump, 1, 1, "dump FILE"}},
+        {"store", {CommandKind::Store, 1, 1, "store FILE"}},
+        {"calls", {CommandKind::Calls, 1, 1, "calls FILE"}},
+    };
+    return table;
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
+
+std::string trim(const std::string& s) {
+    size_t b = 0, e = s.size();
+    while (b < e && isBlank(s[b])) ++b;
+    while (e > b && isBlank(s[e - 1])) --e;
+    return s.substr(b, e - b);
+}
+
+std::vector<std::string> splitWords(const std::string& s) {
+    std::vector<std::string> words;
+    size_t i = 0;
+    while (i < s.size()) {
+        while (i < s.size() && isBlank(s[i])) ++i;
+        size_t start = i;
+        while (i < s.size() && !isBlank(s[i])) ++i;
+        if (i > start) words.push_back(s.substr(start, i - start));
+    }
+    return words;
+}
+
+// `set`'s value is the rest of the line after the key, so a string may hold blanks.
+std::vector<std::string> splitSetArgs(const std::string& rest) {
+    const std::string r = trim(rest);
+    size_t k = 0;
+    while (k < r.size() && !isBlank(r[k])) ++k;
+    std::vector<std::string> args;
+    if (k > 0) args.push_back(r.substr(0, k));
+    const std::string value = trim(r.substr(k));
+    if (!value.empty()) args.push_back(value);
+    return args;
+}
+
+std::optional<float> parseNumber(const std::string& word) {
+    float value = 0;
+    const char* begin = word.data();
+    const char* end = begin + word.size();
+    if (begin != end && *begin == '+') ++begin;
+    const auto [ptr, ec] = std::from_chars(begin, end, value);
+    if (begin == end || ec != std::errc() || ptr != end || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+struct LineParse {
+    ScriptCommand command;
+    std::string error;
+};
+
+LineParse parseLine(const std::string& line) {
+    LineParse out;
+    const std::string body = trim(line);
+    size_t nameEnd = 0;
+    while (nameEnd < body.size() && !isBlank(body[nameEnd])) ++nameEnd;
+    const std::string name = body.substr(0, nameEnd);
+    const auto found = syntaxTable().find(name);
+    if (found == syntaxTable().end()) {
+        out.error = "unknown command '" + name + "'";
+        return out;
+    }
+    const Syntax& syntax = found->second;
+    const std::string rest = body.substr(nameEnd);
+    const std::vector<std::string> args = syntax.kind == CommandKind::Set ? splitSetArgs(rest) : splitWords(rest);
+    if (args.size() < syntax.minArgs || args.size() > syntax.maxArgs) {
+        out.error = std::string(args.size() < syntax.minArgs ? "missing argument" : "too many arguments") +
+                    ": the form is '" + syntax.usage + "'";
+        return out;
+    }
+
+    ScriptCommand& c = out.command;
+    c.kind = syntax.kind;
+    std::vector<float> numbers;
+    auto numeric = [&]() {
+        for (const std::string& a : args) {
+            const auto n = parseNumber(a);
+            if (!n) {
+                out.error = "'" + a + "' is not a number";
+                return false;
+            }
+            numbers.push_back(*n);
+        }
+        return true;
+    };
+
+    switch (c.kind) {
+    case CommandKind::Wait:
+        if (!numeric()) return out;
+        if (numbers[0] < 0) {
+            out.error = "wait wants seconds of 0 or more, not " + args[0];
+            return out;
+        }
+        c.seconds = numbers[0];
+        break;
+    case CommandKind::Tap:
+    case CommandKind::Down:
+    case CommandKind::Move:
+    case CommandKind::Up:
+    case CommandKind::Cancel:
+        if (!numeric()) return out;
+        c.point = {numbers[0], numbers[1]};
+        break;
+    case CommandKind::Drag:
+        if (!numeric()) return out;
+        c.point = {numbers[0], numbers[1]};
+        c.to = {numbers[2], numbers[3]};
+        c.seconds = numbers.size() > 4 ? numbers[4] : kDefaultDragSeconds;
+        if (c.seconds < 0) {
+            out.error = "drag wants seconds of 0 or more, not " + args[4];
+            return out;
+        }
+        break;
+    case CommandKind::Key:
+        if (args[0] == "back") {
+            c.key = engine::KeyCode::Back;
+        } else if (args[0] == "alt") {
+            c.key = engine::KeyCode::LeftAlt;
+        } else {
+            out.error = "key wants back or alt, not '" + args[0] + "'";
+            return out;
+        }
+        break;
+    case CommandKind::Set: {
+        c.text = args[0];
+        std::string why;
+        const auto value = parseStoreValue(args[1], &why);
+        if (!value) {
+            out.error = "set " + args[0] + ": " + why;
+            return out;
+        }
+        c.value = *value;
+        break;
+    }
+    case CommandKind::Press:
+    case CommandKind::Capture:
+    case CommandKind::Dump:
+    case CommandKind::Store:
+    case CommandKind::Calls:
+        c.text = args[0];
+        break;
+    case CommandKind::VideoComplete:
+    case CommandKind::Background:
+    case CommandKind::Foreground:
+        break;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string ScriptError::toString() const { return "script line " + std::to_string(line) + ": " + message; }
+
+std::optional<engine::KeyValueStore::Value> parseStoreValue(const std::string& json, std::string* error) {
+    auto fail = [&](const std::string& why) -> std::optional<engine::KeyValueStore::Value> {
+        if (error) *error = why;
+        return std::nullopt;
+    };
+    rapidjson::Document doc;
+    doc.Parse(json.c_str(), json.size());
+    if (doc.HasParseError())
+        return fail("'" + json + "' is not JSON (" + rapidjson::GetParseError_En(doc.GetParseError()) + ")");
+    if (doc.IsBool()) return doc.GetBool();
+    if (doc.IsInt()) return doc.GetInt();
+    if (doc.IsString()) return std::string(doc.GetString(), doc.GetStringLength());
+    if (doc.IsNumber())
+        return fail(doc.IsDouble() ? "'" + json + "' is not a whole number; only ints are stored"
+                                   : "'" + json + "' does not fit a 32-bit int");
+    return fail("'" + json + "' is not an int, true, false or a string");
+}
+
+ParsedScript parseScript(const std::string& text) {
+    ParsedScript out;
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        const std::string body = trim(line);
+        if (body.empty() || body[0] == '#') continue;
+        LineParse parsed = parseLine(body);
+        if (!parsed.error.empty()) {
+            out.commands.clear();
+            out.error = ScriptError{number, parsed.error};
+            return out;
+        }
+        parsed.command.line = number;
+        out.commands.push_back(std::move(parsed.command));
+    }
+    return out;
+}
+
+}  // namespace app

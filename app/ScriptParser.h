@@ -1,0 +1,52 @@
+#pragma once
+// The driver's script language: one command a line, parsed whole before anything runs so a bad
+// line costs nothing.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Director.h"
+#include "engine/KeyValueStore.h"
+#include "engine/Types.h"
+
+namespace app {
+
+enum class CommandKind {
+    Wait, Tap, Drag, Down, Move, Up, Cancel, Press, Key, VideoComplete, Background, Foreground,
+    Set, Capture, Dump, Store, Calls,
+};
+
+struct ScriptCommand {
+    CommandKind kind = CommandKind::Wait;
+    /// 1-based line in the script, for messages.
+    int line = 0;
+    /// wait: seconds; drag: the move time.
+    float seconds = 0;
+    /// tap/down/move/up/cancel: the point; drag: from.
+    engine::Vec2 point;
+    /// drag: to.
+    engine::Vec2 to;
+    /// press: the node name; set: the key; capture/dump/store/calls: the file.
+    std::string text;
+    engine::KeyCode key = engine::KeyCode::None;
+    engine::KeyValueStore::Value value;
+};
+
+struct ScriptError {
+    int line = 0;
+    std::string message;
+    /// "script line N: message"
+    std::string toString() const;
+};
+
+struct ParsedScript {
+    std::vector<ScriptCommand> commands;
+    std::optional<ScriptError> error;
+};
+
+ParsedScript parseScript(const std::string& text);
+
+/// A JSON literal for `set`: an int, true/false or a string; anything else explains itself.
+std::optional<engine::KeyValueStore::Value> parseStoreValue(const std::string& json, std::string* error);
+
+}  // namespace app

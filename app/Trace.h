@@ -1,0 +1,47 @@
+#pragma once
+// What the game asked of the outside world during a run: platform calls, web addresses and
+// sounds. The driver's `calls` reads it; --trace appends each entry to a file as it happens.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/Platform.h"
+
+namespace app {
+
+class CallLog {
+public:
+    CallLog() = default;
+    ~CallLog();
+    CallLog(const CallLog&) = delete;
+    CallLog& operator=(const CallLog&) = delete;
+
+    /// Appends to the file from now on; false (and *error) when it cannot be opened.
+    bool openTrace(const std::string& path, std::string* error);
+
+    /// Hooks the platform and audio observers to this log; detach() (or the destructor) unhooks.
+    void attach();
+    void detach();
+
+    void recordPlatformCall(const engine::PlatformCall& call);
+    void recordUrl(const std::string& url);
+    void recordSound(const std::string& path);
+
+    const std::vector<engine::PlatformCall>& platformCalls() const { return calls_; }
+    const std::vector<std::string>& urls() const { return urls_; }
+    const std::vector<std::string>& sounds() const { return sounds_; }
+
+    /// {"platform": [{"method", "signature", "args"}...], "sounds": [...], "urls": [...]}
+    std::string toJson() const;
+
+private:
+    void writeTraceLine(const std::string& json);
+
+    std::vector<engine::PlatformCall> calls_;
+    std::vector<std::string> urls_;
+    std::vector<std::string> sounds_;
+    std::FILE* trace_ = nullptr;
+    bool attached_ = false;
+};
+
+}  // namespace app
