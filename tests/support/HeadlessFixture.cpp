@@ -1,0 +1,113 @@
+#include "support/HeadlessFixture.h"
+
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "engine/Audio.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "engine/Scene.h"
+
+namespace testsupport {
+namespace {
+
+// Topmost first: the reverse of the order nodes are drawn in.
+engine::Node* findTopmostVisible(engine::Node* node, const std::string& name) {
+    if (!node->isVisible()) return nullptr;
+    const std::vector<engine::Node*>& children = node->getChildren();
+    size_t behind = 0;
+    while (behind < children.size() && children[behind]->getLocalZOrder() < 0) ++behind;
+    for (size_t i = children.size(); i > behind; --i)
+        if (engine::Node* found = findTopmostVisible(children[i - 1], name)) return found;
+    if (node->getName() == name) return node;
+    for (size_t i = behind; i > 0; --i)
+        if (engine::Node* found = findTopmostVisible(children[i - 1], name)) return found;
+    return nullptr;
+}
+
+std::string makeTempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tallowbrine-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        ADD_FAILURE() << "mkdtemp failed for " << pattern;
+        return {};
+    }
+    return pattern + "/";
+}
+
+}  // namespace
+
+HeadlessEngine::HeadlessEngine(HeadlessOptions options) : options_(std::move(options)) {
+    resetEngineForTest();
+    engine::setLogSink([this](engine::LogLevel, const std::string& module, const std::string& message) {
+        std::string line = "[" + module + "] " + message;
+        std::fprintf(stderr, "%s\n", line.c_str());
+        std::lock_guard<std::mutex> lock(logMutex_);
+        logLines_.push_back(std::move(line));
+    });
+    dataDir_ = makeTempDir();
+
+    engine::FileUtils::getInstance()->setAssetsRoot(options_.assetsDir);
+    engine::FileUtils::getInstance()->setWritablePath(dataDir_);
+    engine::Random::seed(options_.seed);
+    auto platform = std::make_unique<engine::RecordingPlatformBackend>();
+    platform_ = platform.get();
+    engine::Platform::setBackend(std::move(platform));
+    engine::AudioEngine::setBackend(engine::createSilentAudioBackend());
+
+    engine::Director* director = engine::Director::getInstance();
+    engine::RenderView* view = engine::RenderView::create("tallowbrine", options_.frame);
+    view->setDesignResolutionSize(800, 1280, engine::ResolutionPolicy::FixedWidth);
+    director->setOpenGLView(view);
+    director->setContentScaleFactor(2.0f);
+    director->setAnimationInterval(engine::HeadlessLoop::kFrameTime);
+    director->setRasterizeEveryFrame(false);
+}
+
+HeadlessEngine::~HeadlessEngine() {
+    resetEngineForTest();
+    engine::setLogSink(nullptr);
+    if (!dataDir_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(dataDir_, ignored);
+    }
+}
+
+std::vector<std::string> HeadlessEngine::logLines() const {
+    std::lock_guard<std::mutex> lock(logMutex_);
+    return logLines_;
+}
+
+void HeadlessEngine::clearLogLines() {
+    std::lock_guard<std::mutex> lock(logMutex_);
+    logLines_.clear();
+}
+
+void HeadlessEngine::runScene(engine::Scene* scene) {
+    engine::Director* director = engine::Director::getInstance();
+    if (director->getRunningScene())
+        director->replaceScene(scene);
+    else
+        director->runWithScene(scene);
+    stepFrame();
+}
+
+engine::Node* HeadlessEngine::findByName(const std::string& name) const {
+    engine::Director* director = engine::Director::getInstance();
+    if (engine::Scene* scene = director->getRunningScene())
+        if (engine::Node* found = findTopmostVisible(scene, name)) return found;
+    return findTopmostVisible(director->getOverlayRoot(), name);
+}
+
+bool HeadlessEngine::press(const std::string& name) {
+    engine::Node* node = findByName(name);
+    if (!node) return false;
+    const engine::Rect box = node->getWorldBoundingBox();
+    tap({box.getMidX(), box.getMidY()});
+    return true;
+}
+
+}  // namespace testsupport
