@@ -6,6 +6,7 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/KeyValueStore.h"
+#include "engine/Label.h"
 #include "engine/Platform.h"
 #include "engine/Ref.h"
 #include "engine/Sprite.h"
@@ -43,6 +44,7 @@ void resetEngineForTest() {
     // ---- engine modules: each module's reset goes here -------------------------------------
     engine::TextureCache::reset();
     engine::SpriteFrameCache::reset();
+    engine::Label::resetFontCache();
     engine::KeyValueStore::destroyInstance();
     engine::AudioEngine::reset();
     engine::Platform::reset();

@@ -56,10 +56,15 @@ protected:
     virtual void onTouchEnded(Touch* touch, Event* event);
     virtual void onTouchCancelled(Touch* touch, Event* event);
     void registerTouchListener();
+    /// Touch enabled, running, and it and every ancestor visible.
+    bool canTakeTouches() const;
+    /// The cap insets as the normalised centre of the current frame.
+    Rect centerRectFromInsets() const;
 
     RefPtr<SpriteFrame> frame_;
     Rect capInsets_;
     bool scale9_ = false;
+    bool explicitSize_ = false;  // the owner set a content size
     bool touchEnabled_ = false;
     bool swallow_ = true;
     bool highlighted_ = false;

@@ -9,6 +9,10 @@
 
 namespace engine {
 
+namespace font {
+class Font;
+}
+
 enum class TextHAlignment { Left = 0, Center = 1, Right = 2 };
 enum class TextVAlignment { Top = 0, Center = 1, Bottom = 2 };
 
@@ -22,6 +26,8 @@ public:
     static Label* createWithTTF(const std::string& text, const std::string& fontFile, float fontSize);
     static Label* createWithTTF(const TTFConfig& config, const std::string& text);
     static Label* create();
+    /// Closes the cached fonts and forgets which font files failed (tests, shutdown).
+    static void resetFontCache();
     ~Label() override;
     bool init() override;
 
@@ -51,6 +57,9 @@ protected:
     void describeExtra(JsonWriter& writer) const override;
     /// Re-measures and re-renders the text when something changed.
     void updateContent() const;
+    /// Sets the content size from the text (synchronously, so it is right after every change).
+    void measure();
+    font::Font* currentFont(float scale) const;
 
     TTFConfig config_;
     std::string text_;
@@ -59,6 +68,7 @@ protected:
     float lineSpacing_ = 0;
     float kerning_ = 0;
     Color4B textColor_{255, 255, 255, 255};
+    float measuredScale_ = 1;  // content scale factor the size was measured in
     mutable bool dirty_ = true;
     mutable RefPtr<Texture2D> texture_;
 };

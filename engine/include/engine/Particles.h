@@ -96,6 +96,7 @@ public:
 protected:
     MotionStreak() = default;
     bool init(float fade, float minSeg, float stroke, const Color3B& color, const std::string& textureFile);
+    void drawRibbon(Renderer& renderer, const AffineTransform& parentToWorld) const;
     struct Point {
         Vec2 pos;
         float age = 0;
@@ -104,6 +105,8 @@ protected:
     RefPtr<Texture2D> texture_;
     float fade_ = 1, minSeg_ = 1, stroke_ = 1;
     bool fastMode_ = false;
+    Vec2 lastRecorded_;
+    bool hasRecorded_ = false;
 };
 
 }  // namespace engine

@@ -84,6 +84,6 @@ protected:
 
 /// Appends a (possibly nine-sliced) textured rectangle of `size` design units.
 void drawFrame(Renderer& renderer, const AffineTransform& nodeToWorld, SpriteFrame* frame, Size size,
-               Color4B color, BlendMode blend, const Rect* centerRectNormalized);
+               Color4B color, BlendMode blend, const Rect* centerRectNormalized, bool flippedX = false);
 
 }  // namespace engine

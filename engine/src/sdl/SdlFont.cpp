@@ -1,0 +1,160 @@
+#include "sdl/SdlFont.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "engine/Log.h"
+
+namespace engine::font {
+
+class Font {
+public:
+    explicit Font(TTF_Font* f) : ttf(f) {}
+    ~Font() { TTF_CloseFont(ttf); }
+    Font(const Font&) = delete;
+    Font& operator=(const Font&) = delete;
+    TTF_Font* ttf;
+};
+
+namespace {
+
+struct Cache {
+    std::map<std::pair<std::string, int>, std::unique_ptr<Font>> fonts;
+    std::set<std::string> failed;
+};
+
+Cache& cache() {
+    static Cache c;
+    return c;
+}
+
+bool ensureTtf() {
+    if (TTF_WasInit()) return true;
+    if (TTF_Init() == 0) return true;
+    static bool logged = false;
+    if (!logged) logError("label", std::string("cannot start SDL_ttf: ") + TTF_GetError());
+    logged = true;
+    return false;
+}
+
+// Malformed bytes become U+FFFD rather than being skipped, so the text keeps its length.
+std::vector<uint32_t> decodeUtf8(const std::string& s) {
+    std::vector<uint32_t> out;
+    size_t i = 0, n = s.size();
+    while (i < n) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        int len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        uint32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+        bool ok = len > 0 && i + len <= n;
+        for (int k = 1; ok && k < len; ++k) {
+            unsigned char cc = static_cast<unsigned char>(s[i + k]);
+            if ((cc >> 6) != 0x2) ok = false;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        if (!ok || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        out.push_back(cp);
+        i += len;
+    }
+    return out;
+}
+
+// Coverage of a white glyph surface laid over the target with the "over" rule.
+void composite(SDL_Surface* glyphs, Image& target, int x, int y) {
+    if (!glyphs) return;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(glyphs);
+    if (!rgba) return;
+    SDL_LockSurface(rgba);
+    const auto* src = static_cast<const uint8_t*>(rgba->pixels);
+    for (int row = 0; row < rgba->h; ++row) {
+        int ty = y + row;
+        if (ty < 0 || ty >= target.height) continue;
+        for (int col = 0; col < rgba->w; ++col) {
+            int tx = x + col;
+            if (tx < 0 || tx >= target.width) continue;
+            unsigned a = src[row * rgba->pitch + col * 4 + 3];
+            if (!a) continue;
+            uint8_t& d = target.pixels[(static_cast<size_t>(ty) * target.width + tx) * 4 + 3];
+            d = static_cast<uint8_t>(a + d * (255 - a) / 255);
+        }
+    }
+    SDL_UnlockSurface(rgba);
+    SDL_FreeSurface(rgba);
+}
+
+}  // namespace
+
+Font* getFont(const std::string& path, int pixelSize) {
+    Cache& c = cache();
+    auto key = std::make_pair(path, pixelSize);
+    if (auto it = c.fonts.find(key); it != c.fonts.end()) return it->second.get();
+    if (c.failed.count(path) || !ensureTtf()) return nullptr;
+    TTF_Font* ttf = TTF_OpenFont(path.c_str(), pixelSize);
+    if (!ttf) {
+        c.failed.insert(path);
+        logError("label", "cannot load font '" + path + "': " + TTF_GetError());
+        return nullptr;
+    }
+    auto& slot = c.fonts[key];
+    slot = std::make_unique<Font>(ttf);
+    return slot.get();
+}
+
+int lineHeight(Font* font) { return font ? TTF_FontLineSkip(font->ttf) : 0; }
+
+float lineWidth(Font* font, const std::string& utf8, float extraPerGap) {
+    if (!font || utf8.empty()) return 0;
+    if (extraPerGap == 0) {
+        int w = 0, h = 0;
+        return TTF_SizeUTF8(font->ttf, utf8.c_str(), &w, &h) == 0 ? static_cast<float>(w) : 0;
+    }
+    float pen = 0;
+    uint32_t prev = 0;
+    for (uint32_t cp : decodeUtf8(utf8)) {
+        if (prev) pen += TTF_GetFontKerningSizeGlyphs32(font->ttf, prev, cp) + extraPerGap;
+        int minx, maxx, miny, maxy, advance = 0;
+        if (TTF_GlyphMetrics32(font->ttf, cp, &minx, &maxx, &miny, &maxy, &advance) == 0) pen += advance;
+        prev = cp;
+    }
+    return std::max(0.0f, pen);
+}
+
+void renderLine(Font* font, const std::string& utf8, float extraPerGap, Image& target, int x, int y) {
+    if (!font || utf8.empty()) return;
+    const SDL_Color white{255, 255, 255, 255};
+    if (extraPerGap == 0) {
+        composite(TTF_RenderUTF8_Blended(font->ttf, utf8.c_str(), white), target, x, y);
+        return;
+    }
+    float pen = static_cast<float>(x);
+    uint32_t prev = 0;
+    for (uint32_t cp : decodeUtf8(utf8)) {
+        if (prev) pen += TTF_GetFontKerningSizeGlyphs32(font->ttf, prev, cp) + extraPerGap;
+        int minx, maxx, miny, maxy, advance = 0;
+        if (TTF_GlyphMetrics32(font->ttf, cp, &minx, &maxx, &miny, &maxy, &advance) != 0) {
+            prev = cp;
+            continue;
+        }
+        if (cp != ' ') composite(TTF_RenderGlyph32_Blended(font->ttf, cp, white), target, static_cast<int>(std::lround(pen)), y);
+        pen += advance;
+        prev = cp;
+    }
+}
+
+void resetFontCache() {
+    cache().fonts.clear();
+    cache().failed.clear();
+}
+
+}  // namespace engine::font
