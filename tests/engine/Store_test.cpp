@@ -214,6 +214,10 @@ TEST_F(StoreTest, EmptyKeysAreIgnoredWithOneLogLine) {
 
 // Each entry is a file that is not a store of ours: it must be moved aside, bytes intact.
 TEST_F(StoreTest, AnUnusableStoreFileIsKeptAsideAndAFreshOneStarts) {
+    auto garbageBytes = [this] {
+        static const char kBytes[] = "this is no database\0\xff\x01";
+        writeFile(storeFile(), std::string(kBytes, sizeof kBytes - 1));
+    };
     auto foreignDatabase = [this] {
         sqlite3* db = nullptr;
         sqlite3_open(storeFile().c_str(), &db);
@@ -236,7 +240,7 @@ TEST_F(StoreTest, AnUnusableStoreFileIsKeptAsideAndAFreshOneStarts) {
         std::function<void()> make;
     };
     const Case cases[] = {
-        {"garbage bytes", [this] { writeFile(storeFile(), std::string("this is no database\0\xff\x01", 24)); }},
+        {"garbage bytes", garbageBytes},
         {"a sqlite file with a foreign table", foreignDatabase},
         {"damaged pages", damagedDatabase},
     };
