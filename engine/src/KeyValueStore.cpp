@@ -10,7 +10,6 @@
 #include <cstring>
 #include <ctime>
 #include <sys/stat.h>
-#include <unistd.h>
 
 // Typed reads: a value is stored with its type. An int read of a bool gives 0/1, a bool read of
 // an int gives (value != 0); text never converts to or from numbers, so such reads give the default.

@@ -2,7 +2,8 @@
 // Persistent int/bool/text values backed by SQLite. Writes go into an open transaction that
 // flush() commits, so a crash leaves the last flushed state, never a torn file. A store file that
 // cannot be opened or is corrupt is moved aside (kept, renamed with a time stamp) and a fresh one
-// is started, with one log line.
+// is started, with one log line. A store that cannot be created at all (or is locked by another
+// program) lives in memory for the run, again with one log line; nothing aborts.
 #include <map>
 #include <memory>
 #include <optional>
