@@ -154,6 +154,10 @@ void SdlRenderBackend::render(const DrawList& list, Size framePixels, float pixe
         if (batch.texture) {
             texture = static_cast<SDL_Texture*>(batch.texture->getBackendHandle(this));
             if (!texture) continue;  // drawn as nothing rather than as a coloured block
+        } else if (batch.blend != BlendMode::Alpha) {
+            // SDL's software triangle fill ignores every blend mode but alpha; a white texel
+            // takes the textured path, which honours them.
+            texture = whiteTexel();
         }
         applyBlend(renderer_, texture, batch.blend);
         SDL_RenderGeometryRaw(renderer_, texture, xy_.data(), 2 * sizeof(float), colors, stride, uvs, stride,
@@ -161,6 +165,16 @@ void SdlRenderBackend::render(const DrawList& list, Size framePixels, float pixe
                               sizeof(int));
         ++lastDrawCalls_;
     }
+}
+
+SDL_Texture* SdlRenderBackend::whiteTexel() {
+    if (!whiteTexel_) {
+        Image white;
+        white.width = white.height = 1;
+        white.pixels = {255, 255, 255, 255};
+        whiteTexel_ = static_cast<SDL_Texture*>(createTexture(white));
+    }
+    return whiteTexel_;
 }
 
 void SdlRenderBackend::present() {

@@ -9,6 +9,7 @@
 
 struct SDL_Renderer;
 struct SDL_Surface;
+struct SDL_Texture;
 struct SDL_Window;
 
 namespace engine {
@@ -43,11 +44,13 @@ public:
 private:
     SdlRenderBackend(SDL_Renderer* renderer, SDL_Surface* surface, Size framePixels);
     bool readViewport(Image& out);
+    SDL_Texture* whiteTexel();
 
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* surface_ = nullptr;  // the offscreen target; null for a window
     Size framePixels_;
     size_t lastDrawCalls_ = 0;
+    SDL_Texture* whiteTexel_ = nullptr;  // freed with the renderer
     bool loggedTextureFailure_ = false;  // one line, not one per frame
     std::vector<float> xy_;  // reused per render to avoid a per-frame allocation
     std::vector<float> uv_;
