@@ -116,10 +116,7 @@ uint8_t to8(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0
 
 ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
     auto text = FileUtils::getInstance()->readText(plistFile);
-    if (!text) {
-        logError("particles", "cannot read particle file '" + plistFile + "'");
-        return nullptr;
-    }
+    if (!text) return nullptr;  // the file reader has logged the name
     ParsedParticles parsed;
     std::string error;
     if (!parseParticleText(*text, parsed, error)) {

@@ -131,10 +131,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistFile) {
 
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistFile, Texture2D* texture) {
     auto text = FileUtils::getInstance()->readText(plistFile);
-    if (!text) {
-        logError("sprite", "cannot read frame list '" + plistFile + "'");
-        return false;
-    }
+    if (!text) return false;  // the file reader has logged the name
     FrameList list;
     std::string error;
     if (!parseFrameListText(*text, list, error)) {
