@@ -54,9 +54,7 @@ bool ImageView::loadTexture(const std::string& image, TextureResType type) {
     } else if (Texture2D* texture = TextureCache::getInstance()->addImage(image)) {
         frame = SpriteFrame::create(texture, Rect(0, 0, static_cast<float>(texture->getPixelsWide()),
                                                   static_cast<float>(texture->getPixelsHigh())));
-    } else {
-        logWarning("ui", "cannot load image '" + image + "'");
-    }
+    }  // else the texture cache has logged the file
     if (!frame) return false;
     frame_ = frame;
     // A size given by the owner of a nine-slice widget survives a change of image.
