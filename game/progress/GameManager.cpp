@@ -55,7 +55,7 @@ GameManager::GameManager()
       } {}
 
 GameManager::~GameManager() {
-    engine::Director::getInstance()->getScheduler()->unscheduleAllForTarget(this);
+    if (auto* director = engine::Director::getInstanceIfExists()) director->getScheduler()->unscheduleAllForTarget(this);
     if (gInstance == this) gInstance = nullptr;
 }
 
