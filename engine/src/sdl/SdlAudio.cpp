@@ -1,6 +1,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <filesystem>
 #include <map>
 
 #include "engine/Audio.h"
@@ -77,8 +78,12 @@ private:
         if (!open_) return nullptr;
         auto found = chunks_.find(path);
         if (found != chunks_.end()) return found->second;
-        Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
-        if (!chunk) logError("audio", "cannot load '" + path + "': " + Mix_GetError());
+        std::error_code ignored;
+        Mix_Chunk* chunk = nullptr;
+        if (!std::filesystem::is_regular_file(path, ignored))
+            logError("audio", "cannot load '" + path + "': no such file");
+        else if (!(chunk = Mix_LoadWAV(path.c_str())))
+            logError("audio", "cannot load '" + path + "': " + Mix_GetError());
         chunks_[path] = chunk;
         return chunk;
     }
