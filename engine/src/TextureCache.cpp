@@ -92,9 +92,12 @@ struct TextureCache::Impl {
                 result->decoded = tryDecodeImageFile(result->job.path, result->image, &result->error);
             std::weak_ptr<Impl*> weak = token;
             // The result moves into the work so its callback is destroyed on the main thread.
-            Director::getInstance()->performInMainThread([weak, result = std::move(result)] {
-                if (auto alive = weak.lock()) (*alive)->deliver(*result);
-            });
+            // Never creates a director from this thread; without one there is nobody to deliver to.
+            if (Director* director = Director::getInstanceIfExists()) {
+                director->performInMainThread([weak, result = std::move(result)] {
+                    if (auto alive = weak.lock()) (*alive)->deliver(*result);
+                });
+            }
             {
                 std::lock_guard lock(mutex);
                 ++handedOver;
@@ -176,7 +179,7 @@ Texture2D* TextureCache::addImage(const std::string& file) {
 }
 
 void TextureCache::addImageAsync(const std::string& file, std::function<void(Texture2D*)> callback) {
-    Director* director = Director::getInstance();  // exists before the loader thread asks for it
+    Director* director = Director::getInstance();  // made here, on the main thread, never by the loader
     impl_->registerFrameSync(director);
     LoadJob job;
     job.name = file;

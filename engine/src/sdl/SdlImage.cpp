@@ -33,7 +33,7 @@ bool tryDecodeImageFile(const std::string& path, Image& out, std::string* error)
         if (error) *error = why;
         return false;
     };
-    if (!isRegularFile(path)) return fail("no such file");
+    if (!isRegularFile(path)) return fail("no such file (or not a plain file)");
     initImageLibrary();
     SDL_Surface* loaded = IMG_Load(path.c_str());
     if (!loaded) return fail(IMG_GetError());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/Director.h"
 #include "engine/Log.h"
@@ -22,8 +23,8 @@ struct Window::Impl {
 
     ~Impl() {
         // The Director must not keep drawing through a backend that is gone.
-        Director* director = Director::getInstance();
-        if (backend && director->getRenderBackend() == backend.get()) director->setRenderBackend(nullptr);
+        Director* director = Director::getInstanceIfExists();
+        if (director && backend && director->getRenderBackend() == backend.get()) director->setRenderBackend(nullptr);
         backend.reset();
         if (window) SDL_DestroyWindow(window);
         if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -40,6 +41,14 @@ bool startVideo(std::string* error) {
     if (SDL_GetNumVideoDisplays() < 1) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         if (error) *error = "no display: the video driver reports none";
+        return false;
+    }
+    // Without any display SDL falls back to its offscreen driver; that counts only when asked for.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy") && !(asked && *asked)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (error) *error = "no display: only SDL's " + driver + " video driver is available";
         return false;
     }
     return true;
@@ -76,8 +85,6 @@ std::unique_ptr<Window> Window::create(const Options& options, std::string* erro
             setError(error, std::string("cannot open a window: ") + SDL_GetError());
             return nullptr;
         }
-        // Linear filtering for textures made from now on (SDL reads this at creation).
-        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
         impl->backend = SdlRenderBackend::createForWindow(impl->window, frame, &why);
     }
     if (!impl->backend) {
