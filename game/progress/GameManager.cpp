@@ -1,6 +1,7 @@
 #include "game/progress/GameManager.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/Director.h"
 #include "engine/Events.h"
@@ -28,6 +29,12 @@ constexpr int kPreloadAtSecond = 95;
 constexpr int kMinSecondsBetweenInterstitials = 120;
 
 constexpr float kScreenshotZoom = 0.3f;
+
+// A stored value near the int limit (an edited or corrupt store) must not wrap to negative.
+int saturatingAdd(int value, int amount) {
+    long long sum = static_cast<long long>(value) + amount;
+    return static_cast<int>(std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
 
 }  // namespace
 
@@ -74,13 +81,13 @@ int GameManager::getCoins() {
 }
 
 void GameManager::addCoins(int amount, bool notify) {
-    userDefault()->setIntegerForKey(kKeyCoins, getCoins() + amount);
+    userDefault()->setIntegerForKey(kKeyCoins, saturatingAdd(getCoins(), amount));
     userDefault()->flush();
     if (notify) triggerNotification(kNotifCoinsChanged);
 }
 
 void GameManager::incrUserSession() {
-    userDefault()->setIntegerForKey(kKeySessionCount, getUserSession() + 1);
+    userDefault()->setIntegerForKey(kKeySessionCount, saturatingAdd(getUserSession(), 1));
     userDefault()->flush();
 }
 

@@ -1,6 +1,7 @@
 #include "game/progress/LevelManager.h"
 
 #include <cmath>
+#include <limits>
 
 #include "engine/KeyValueStore.h"
 #include "game/platform/PlatformBridge.h"
@@ -91,8 +92,10 @@ void LevelManager::setCurGameXP(int xp) {
 }
 
 void LevelManager::incrXP() {
-    setCurGameXP(getCurGameXP() + 1);
-    setLevelXP(getLevelXP() + 1);
+    // A corrupt store at the int limit stays there rather than wrapping.
+    auto plusOne = [](int v) { return v == std::numeric_limits<int>::max() ? v : v + 1; };
+    setCurGameXP(plusOne(getCurGameXP()));
+    setLevelXP(plusOne(getLevelXP()));
 }
 
 int LevelManager::getMaxLevelXP(int level) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <regex>
 
 #include "engine/Director.h"
@@ -66,6 +67,29 @@ TEST_F(GameManagerTest, AddCoinsBroadcastsTheBalanceChangeOnlyWhenAsked) {
     game->addCoins(50, false);
     EXPECT_EQ(game->getCoins(), 750);
     EXPECT_EQ(notes.names.size(), 1u);
+}
+
+TEST_F(GameManagerTest, CountersSaturateInsteadOfWrappingOnACorruptStore) {
+    constexpr int kMax = std::numeric_limits<int>::max();
+    constexpr int kMin = std::numeric_limits<int>::min();
+    auto* store = engine::KeyValueStore::getInstance();
+    auto* game = GameManager::getInstance();
+
+    store->setIntegerForKey("coins", kMax - 100);
+    game->addCoins(300, true);
+    EXPECT_EQ(game->getCoins(), kMax);
+
+    store->setIntegerForKey("coins", kMin + 100);
+    game->addCoins(-300, true);
+    EXPECT_EQ(game->getCoins(), kMin);
+
+    store->setIntegerForKey("coins", 100);
+    game->addCoins(-300, true);
+    EXPECT_EQ(game->getCoins(), -200) << "the balance itself is not clamped at zero";
+
+    store->setIntegerForKey("session_count", kMax);
+    game->incrUserSession();
+    EXPECT_EQ(game->getUserSession(), kMax);
 }
 
 TEST_F(GameManagerTest, TriggerNotificationCarriesTheNameAsPayload) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/KeyValueStore.h"
 #include "game/progress/LevelManager.h"
 #include "support/GameFixture.h"
@@ -119,6 +121,16 @@ TEST_F(LevelManagerTest, IncrXPCountsForTheGameAndTheLevelAndPersists) {
     engine::KeyValueStore::destroyInstance();
     EXPECT_EQ(levels->getCurGameXP(), 5);
     EXPECT_EQ(levels->getLevelXP(), 28);
+}
+
+TEST_F(LevelManagerTest, IncrXPAtTheIntLimitDoesNotWrap) {
+    constexpr int kMax = std::numeric_limits<int>::max();
+    auto* levels = LevelManager::getInstance();
+    levels->setCurGameXP(kMax);
+    levels->setLevelXP(kMax);
+    levels->incrXP();
+    EXPECT_EQ(levels->getCurGameXP(), kMax);
+    EXPECT_EQ(levels->getLevelXP(), kMax);
 }
 
 TEST_F(LevelManagerTest, TheLevelFillsOnlyWhenItsXPExceedsItsSize) {
