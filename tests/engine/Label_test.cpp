@@ -121,8 +121,8 @@ TEST_F(LabelTest, UnloadableFontLogsOnceAndDrawsNothing) {
         scene_->addChild(second);
         stepFrame();
         EXPECT_EQ(Director::getInstance()->getRenderer()->getDrawCalls(), 0u) << c.what;
-        if (c.size > 0) EXPECT_EQ(logLines().size(), 1u) << c.what;  // once per file, not per label
-        else EXPECT_GE(logLines().size(), 1u) << c.what;
+        // A file that fails is reported once, not once per label.
+        EXPECT_EQ(logLines().size(), c.size > 0 ? 1u : 2u) << c.what;
     }
 }
 
