@@ -170,6 +170,17 @@ TEST_F(EventTouchTest, ListenersOfNodesOffStageOrDisabledHearNothing) {
     EXPECT_EQ(journal, (std::vector<std::string>{"onstage:cancelled", "removed:began", "onstage:began"}));
 }
 
+TEST_F(EventTouchTest, AClaimerTakenOffStageMidTouchHearsNoMore) {
+    Node* n = nodeWith(scene, "n", 0, true, true);
+    touch(Phase::Began);
+    n->retain();
+    n->removeFromParentAndCleanup(false);
+    touch(Phase::Moved);
+    touch(Phase::Ended);
+    n->release();
+    EXPECT_EQ(journal, std::vector<std::string>{"n:began"});
+}
+
 TEST_F(EventTouchTest, ListenersAddedDuringADispatchWaitForTheNextEvent) {
     Node* target = nodeWith(scene, "first", 0);
     auto* adder = listen("adder", false, false);

@@ -59,6 +59,19 @@ TEST_F(SchedulerTest, IntervalDelayAndRepeatDecideTheFramesATimerRunsOn) {
     }
 }
 
+TEST_F(SchedulerTest, FrameTimesThatRoundShortStillReachTheInterval) {
+    // 60 frames a hair under 1/60 s add up to 0.999994 s: that is the 60th frame, not the 61st.
+    const float shortFrame = 1.0f / 60 - 1e-7f;
+    scheduler.schedule(recorder(), &target, 1.0f, false, "t");
+    EXPECT_EQ(runFrames(61, shortFrame), std::vector<int>{60});
+    // The tolerance is no licence to fire early.
+    Scheduler fresh;
+    int runs = 0;
+    fresh.schedule([&](float) { ++runs; }, &target, 1.0f, false, "t");
+    for (int i = 0; i < 59; ++i) fresh.update(1.0f / 60 + 1e-5f);
+    EXPECT_EQ(runs, 0);
+}
+
 TEST_F(SchedulerTest, ALongFrameRunsTheTimerForEveryIntervalItCovered) {
     std::vector<float> dts;
     scheduler.schedule([&](float dt) { dts.push_back(dt); }, &target, 0.5f, false, "t");
