@@ -81,13 +81,12 @@ struct ActionManager::Impl {
                           entries.end());
             for (Entry& entry : entries) entry.fresh = false;
         }
-        // Looked up afresh each time: releasing one target may run code that changes the list.
-        for (;;) {
-            auto it = std::find_if(elements.begin(), elements.end(),
-                                   [](const std::unique_ptr<Element>& e) { return e->entries.empty(); });
-            if (it == elements.end()) break;
-            detach(it->get());
-        }
+        // Out of every list before any target is released: a release may run code that calls back.
+        std::vector<std::unique_ptr<Element>> live, dead;
+        for (auto& element : elements) (element->entries.empty() ? dead : live).push_back(std::move(element));
+        elements = std::move(live);
+        for (auto& element : dead) byTarget.erase(element->target);
+        for (auto& element : dead) element->target->release();
     }
 };
 

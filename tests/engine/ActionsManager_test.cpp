@@ -190,6 +190,26 @@ TEST_F(ActionManagerTest, CallThatStopsAndRestartsItsOwnSequenceStartsItAfresh) 
     seq.reset();
 }
 
+TEST_F(ActionManagerTest, SpawnRestartedFromItsOwnCallBeginsNextFrame) {
+    Node* node = addNode();
+    int calls = 0;
+    RefPtr<Spawn> spawn;
+    spawn.reset(Spawn::create(CallFunc::create([&] {
+                                  if (++calls > 1) return;
+                                  node->stopAllActions();
+                                  node->runAction(spawn.get());
+                              }),
+                              MoveBy::create(0.1f, {60, 0})));
+    node->runAction(spawn.get());
+    frames(1);
+    EXPECT_EQ(node->getPositionX(), 0) << "the restarted move waits for the next frame";
+    frames(6);
+    EXPECT_EQ(calls, 2);
+    EXPECT_NEAR(node->getPositionX(), 60, 1e-3f);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+    spawn.reset();
+}
+
 TEST_F(ActionManagerTest, CallThatRemovesItsTargetWithCleanupIsSafe) {
     bool destroyed = false;
     Node* node = TrackedNode::create(&destroyed);

@@ -165,9 +165,13 @@ TEST_F(ActionTimingTest, RepeatForeverKeepsItsPeriod) {
 
 TEST_F(ActionTimingTest, RepeatForeverCarriesLeftoverIntoTheNextCycle) {
     Node* node = addNode();
-    node->runAction(RepeatForever::create(MoveBy::create(0.1f, {10, 0})));
+    Node* twin = addNode({0, 100});
+    RepeatForever* repeat = RepeatForever::create(MoveBy::create(0.1f, {10, 0}));
+    node->runAction(repeat);
+    twin->runAction(repeat->clone());
     director()->mainLoop(0.25f);  // two and a half cycles in one frame
     EXPECT_NEAR(node->getPositionX(), 25, 1e-3f);
+    EXPECT_NEAR(twin->getPositionX(), 25, 1e-3f) << "the clone repeats on its own";
 }
 
 TEST_F(ActionTimingTest, HugeFrameDoesNotHangAShortRepeat) {
