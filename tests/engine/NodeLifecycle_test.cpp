@@ -119,10 +119,10 @@ TEST_F(NodeLifecycleTest, RemovalWithCleanupStopsTimersActionsAndListenersOfTheS
     child->schedule([&](float) { ++fired; }, 0.1f, "tick");
     child->scheduleUpdate();
     child->runAction(engine::MoveBy::create(1.0f, {60, 0}));
-    auto* listener = engine::EventListenerTouchOneByOne::create();
+    engine::RefPtr<engine::EventListenerTouchOneByOne> listener(engine::EventListenerTouchOneByOne::create());
     listener->onTouchBegan = [](engine::Touch*, engine::Event*) { return true; };
     auto* events = Director::getInstance()->getEventDispatcher();
-    events->addEventListenerWithSceneGraphPriority(listener, child);
+    events->addEventListenerWithSceneGraphPriority(listener.get(), child);
     const size_t listenersBefore = events->getListenerCount();
     runFrames(1);
 
