@@ -14,7 +14,9 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/HeadlessLoop.h"
+#include "engine/KeyValueStore.h"
 #include "engine/Random.h"
+#include "engine/Texture.h"
 #include "engine/Window.h"
 #include "game/platform/JniCallbacks.h"
 
@@ -90,10 +92,13 @@ struct Session {
         calls.detach();
         // The window's backend goes first; it detaches itself from the director.
         window.reset();
+        // The loader thread hands its results to the director, so it stops before the director.
+        engine::TextureCache::reset();
         Director::reset();
         application.reset();
         engine::AudioEngine::end();
         engine::Platform::setBackend(nullptr);
+        engine::KeyValueStore::destroyInstance();
     }
 };
 

@@ -223,7 +223,11 @@ std::string ScriptDriver::execute(const ScriptCommand& c) {
         return {};
     case CommandKind::Press: {
         Node* node = findTopmostVisible(c.text);
-        if (!node) return "no visible node named '" + c.text + "'";
+        if (!node) {
+            // The first scene starts running with the first frame, so a press before any frame finds nothing.
+            const bool started = director->getRunningScene() != nullptr;
+            return "no visible node named '" + c.text + "'" + (started ? "" : " (no scene runs before the first frame; wait first)");
+        }
         const engine::Rect box = node->getWorldBoundingBox();
         tapAt({box.getMidX(), box.getMidY()});
         return {};

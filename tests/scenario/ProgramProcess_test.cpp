@@ -1,0 +1,178 @@
+// The real `tallowbrine` binary run as a separate process: exit codes and messages.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <rapidjson/document.h>
+
+#include "engine/Renderer.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class ProgramProcess : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/tallowbrine-process-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+
+    static std::string script(const std::string& name) {
+        return std::string(TALLOWBRINE_SOURCE_DIR) + "/tests/scenario/scripts/" + name;
+    }
+
+    /// Runs the binary in the scratch folder; `env` entries override (an empty value removes).
+    Outcome run(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {}) {
+        std::vector<std::string> envStrings;
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            const std::string key = entry.substr(0, entry.find('='));
+            if (!env.count(key)) envStrings.push_back(entry);
+        }
+        for (const auto& [key, value] : env)
+            if (!value.empty()) envStrings.push_back(key + "=" + value);
+        std::vector<std::string> argStrings = {TALLOWBRINE_BINARY};
+        argStrings.insert(argStrings.end(), args.begin(), args.end());
+        std::vector<char*> argv, envp;
+        for (auto& a : argStrings) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (auto& e : envStrings) envp.push_back(e.data());
+        envp.push_back(nullptr);
+
+        const std::string outPath = (dir_ / "stdout.txt").string();
+        const std::string errPath = (dir_ / "stderr.txt").string();
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            if (::chdir(dir_.c_str()) != 0) ::_exit(126);
+            if (!::freopen(outPath.c_str(), "w", stdout) || !::freopen(errPath.c_str(), "w", stderr)) ::_exit(126);
+            ::execve(argv[0], argv.data(), envp.data());
+            ::_exit(127);
+        }
+        Outcome o;
+        int status = 0;
+        if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) o.code = WEXITSTATUS(status);
+        o.out = slurp(outPath);
+        o.err = slurp(errPath);
+        return o;
+    }
+
+    std::vector<std::string> headless(const std::string& scriptName) const {
+        return {"--headless", "--data-dir", (dir_ / "data").string(), "--seed", "7", "--script", script(scriptName)};
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(ProgramProcess, AScriptThatRunsToItsEndExitsZero) {
+    const Outcome o = run(headless("ok.txt"));
+    ASSERT_EQ(o.code, 0) << o.err;
+    for (const char* file : {"dump.json", "store.json", "calls.json"}) {
+        rapidjson::Document doc;
+        doc.Parse(slurp(dir_ / file).c_str());
+        EXPECT_TRUE(!doc.HasParseError() && doc.IsObject()) << file;
+        if (std::string(file) == "store.json") {
+            ASSERT_TRUE(doc.IsObject() && doc.HasMember("coins"));
+            EXPECT_EQ(doc["coins"].GetInt(), 42);
+        }
+    }
+    engine::Image shot;
+    ASSERT_TRUE(engine::decodeImageFile((dir_ / "shot.png").string(), shot));
+    EXPECT_EQ(shot.width, 720);
+    EXPECT_EQ(shot.height, 1280);
+}
+
+TEST_F(ProgramProcess, FailuresExitWithTheirCodeAndLine) {
+    struct Case {
+        const char* scriptName;
+        int code;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"bad_line.txt", 2, "script line 2: key wants back or alt, not 'home'\n"},
+        {"missing_press.txt", 3, "script line 2: no visible node named 'no_such_node_anywhere'\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scriptName);
+        const Outcome o = run(headless(c.scriptName));
+        EXPECT_EQ(o.code, c.code);
+        EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
+        EXPECT_FALSE(fs::exists(dir_ / "never.json")) << "lines after the failure must not run";
+    }
+}
+
+TEST_F(ProgramProcess, BadArgumentsExitTwoWithOneLine) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--headless", "--size", "0x0"},
+        {"--headless", "--no-such-option"},
+        {"--headless", "--script"},
+        {"--headless", "--script", "/no/such/script.txt"},
+        {"--headless", "--trace", "/no/such/dir/trace.jsonl", "--script", script("ok.txt")},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args.back());
+        const Outcome o = run(args);
+        EXPECT_EQ(o.code, 2);
+        EXPECT_FALSE(o.err.empty());
+        EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << "one line: " << o.err;
+    }
+}
+
+TEST_F(ProgramProcess, AWindowWithoutADisplayIsRefused) {
+    // x11 asked for by name, and no driver asked for at all (SDL then falls back to an offscreen
+    // one, which is no display). The script only keeps a wrongly opened window from waiting forever.
+    const std::string noDriver;
+    for (const std::string& driver : {std::string("x11"), noDriver}) {
+        SCOPED_TRACE("SDL_VIDEODRIVER=" + driver);
+        const Outcome o = run({"--data-dir", (dir_ / "data").string(), "--script", script("ok.txt")},
+                              {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", driver}});
+        EXPECT_EQ(o.code, 2);
+        EXPECT_NE(o.err.find("no display"), std::string::npos) << o.err;
+        EXPECT_FALSE(fs::exists(dir_ / "store.json")) << "nothing of the script may run";
+    }
+}
+
+TEST_F(ProgramProcess, AWindowRunsItsScriptInRealTime) {
+    const Outcome o = run({"--data-dir", (dir_ / "data").string(), "--size", "360x640", "--script", script("ok.txt")},
+                          {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}});
+    ASSERT_EQ(o.code, 0) << o.err;
+    engine::Image shot;
+    ASSERT_TRUE(engine::decodeImageFile((dir_ / "shot.png").string(), shot));
+    EXPECT_EQ(shot.width, 360);
+    EXPECT_EQ(shot.height, 640);
+}
+
+TEST_F(ProgramProcess, HelpListsEveryOption) {
+    const Outcome o = run({"--help"});
+    EXPECT_EQ(o.code, 0);
+    for (const char* option : {"--headless", "--size", "--data-dir", "--assets", "--seed", "--mute", "--no-ads", "--trace",
+                               "--script", "TALLOWBRINE_ASSETS"})
+        EXPECT_NE(o.out.find(option), std::string::npos) << option;
+}
+
+}  // namespace
