@@ -92,6 +92,8 @@ Director::~Director() {
     actionManager_->removeAllActions();
     view_.reset();
     AutoreleasePool::getInstance()->clear();
+    // Whatever dies while the members go must not call back into a half-destroyed director.
+    if (g_director == this) g_director = nullptr;
 }
 
 // --- view ------------------------------------------------------------------------------------

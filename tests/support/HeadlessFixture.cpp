@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <stdexcept>
 
 #include "engine/Audio.h"
 #include "engine/Director.h"
@@ -31,10 +32,8 @@ engine::Node* findTopmostVisible(engine::Node* node, const std::string& name) {
 
 std::string makeTempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "tallowbrine-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) {
-        ADD_FAILURE() << "mkdtemp failed for " << pattern;
-        return {};
-    }
+    // Without a private directory a test would write into the user's real data.
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary data directory: " + pattern);
     return pattern + "/";
 }
 
