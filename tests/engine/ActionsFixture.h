@@ -1,5 +1,5 @@
 #pragma once
-// A running scene stepped in frames of 1/60 s, for the action tests.
+// The headless engine with a running scene, stepped in frames of 1/60 s, for the action tests.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,12 +8,10 @@
 #include "engine/Action.h"
 #include "engine/Actions.h"
 #include "engine/Director.h"
-#include "engine/Log.h"
 #include "engine/Scene.h"
+#include "support/HeadlessFixture.h"
 
 namespace engine::testing {
-
-inline constexpr float kFrame = 1.0f / 60;
 
 /// A node that says when it is destroyed, to prove the action manager lets it go.
 class TrackedNode : public Node {
@@ -33,22 +31,13 @@ private:
     bool* destroyed_ = nullptr;
 };
 
-class ActionsTest : public ::testing::Test {
+class ActionsTest : public testsupport::HeadlessFixture {
 protected:
     void SetUp() override {
-        Director::reset();
-        setLogSink([this](LogLevel, const std::string& module, const std::string& message) {
-            logLines_.push_back("[" + module + "] " + message);
-        });
+        HeadlessFixture::SetUp();
         scene_ = Scene::create();
-        director()->runWithScene(scene_);
-        frames(1);
+        runScene(scene_);
         ASSERT_TRUE(scene_->isRunning());
-    }
-
-    void TearDown() override {
-        Director::reset();
-        setLogSink(nullptr);
     }
 
     static Director* director() { return Director::getInstance(); }
@@ -56,7 +45,7 @@ protected:
 
     void frames(int n) {
         for (int i = 0; i < n; ++i) {
-            director()->mainLoop(kFrame);
+            stepFrame();
             ++frame_;
         }
     }
@@ -81,7 +70,7 @@ protected:
     }
 
     bool logged(const std::string& fragment) const {
-        for (const auto& line : logLines_) {
+        for (const auto& line : logLines()) {
             if (line.find(fragment) != std::string::npos) return true;
         }
         return false;
@@ -89,7 +78,6 @@ protected:
 
     Scene* scene_ = nullptr;
     int frame_ = 0;
-    std::vector<std::string> logLines_;
 };
 
 }  // namespace engine::testing
