@@ -18,6 +18,7 @@ public:
 
     /// `cellColor` is packed 0xRRGGBB for the plate; 0xFFFFFFFF leaves it untinted.
     static SticksCell* create(unsigned cellColor);
+    using Node::init;
     bool init(unsigned cellColor);
 
     /// Fills an empty cell from a saved list of {"a", "c"} records, without animation. Records

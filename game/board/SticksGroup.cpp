@@ -43,7 +43,7 @@ SticksGroup* SticksGroup::restore(const rapidjson::Value& records, const engine:
     return make(new SticksGroup(), [&](SticksGroup* g) { return g->initRestored(records, startPos); });
 }
 
-bool SticksGroup::init(const engine::Vec2& position, bool tintedDot) {
+bool SticksGroup::initPiece(const engine::Vec2& position, bool tintedDot) {
     if (!Node::init()) return false;
     setContentSize({kSize, kSize});
     setAnchorPoint({0.5f, 0.5f});
@@ -94,7 +94,7 @@ int SticksGroup::pickColor(const ColorTable& table, int roll) {
 }
 
 bool SticksGroup::initDealt(const ColorCounts& colorCounts, const engine::Vec2& position, int gameMode) {
-    if (!init(position, true)) return false;
+    if (!initPiece(position, true)) return false;
 
     std::array<int, Stick::kAngleCount> slots{0, 1, 2, 3};
     engine::Random::shuffle(slots.begin(), slots.end());
@@ -116,7 +116,7 @@ bool SticksGroup::initDealt(const ColorCounts& colorCounts, const engine::Vec2& 
 }
 
 bool SticksGroup::initMagic(const engine::Vec2& position) {
-    if (!init(position, false)) return false;
+    if (!initPiece(position, false)) return false;
     Stick* stick = Stick::create(Stick::kMagicColor, engine::Random::randomInt(0, Stick::kAngleCount - 1));
     if (!stick) return false;
     putStick(stick);
@@ -128,7 +128,7 @@ bool SticksGroup::initRestored(const rapidjson::Value& records, const engine::Ve
         engine::logError("SticksGroup", "saved piece is not a list of sticks");
         return false;
     }
-    if (!init(position, false)) return false;
+    if (!initPiece(position, false)) return false;
     for (const auto& value : records.GetArray()) {
         auto record = readStickRecord(value);
         if (!record || sticks.count(record->angle)) continue;

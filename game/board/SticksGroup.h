@@ -61,7 +61,7 @@ public:
 
 protected:
     SticksGroup() = default;
-    bool init(const engine::Vec2& position, bool tintedDot);
+    bool initPiece(const engine::Vec2& position, bool tintedDot);
     bool initDealt(const ColorCounts& colorCounts, const engine::Vec2& position, int gameMode);
     bool initMagic(const engine::Vec2& position);
     bool initRestored(const rapidjson::Value& records, const engine::Vec2& position);
