@@ -1,0 +1,167 @@
+#pragma once
+// The scene a game is played in. Its work is split by concern over several files:
+//   GameScene.cpp          creation, entry and exit, the HUD and the seams the shell completes
+//   GameSceneBoard.cpp     board layout, restoring a saved endless game, dealing, the census
+//   GameSceneInput.cpp     dragging and placing pieces, the hover turn, tapping cells
+//   GameSceneMatching.cpp  complete lines, their effects and the score
+//   GameSceneGameOver.cpp  the stuck-board test and the end of a game
+//   GameSceneSave.cpp      writing the endless game
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/Events.h"
+#include "engine/Ref.h"
+#include "game/board/SticksGroup.h"
+#include "game/progress/LevelManager.h"
+#include "game/screens/BaseScene.h"
+
+class SticksCell;
+class SticksGroup;
+struct SavedGame;
+
+class GameScene : public BaseScene {
+public:
+    static constexpr int kBoardSize = 3;
+    static constexpr int kCellCount = kBoardSize * kBoardSize;
+    static constexpr int kOptionCount = 2;
+    static constexpr int kMovesLimit = 150;
+    static constexpr int kSecondsLimit = 150;
+    static constexpr unsigned kCellColor = 0xB1A791;  // 177, 167, 145
+    static constexpr const char* kReasonNoMoves = "No Moves!";
+    static constexpr const char* kReasonTimeOut = "Time Out!";
+
+    /// A new game of `mode` (1 endless, 2 moves, 3 timed); null when the scene cannot initialise.
+    static GameScene* createScene(int mode);
+    ~GameScene() override;
+
+    bool init() override;
+    void onEnter() override;
+    void onExit() override;
+
+    // --- shell ---------------------------------------------------------------------------------
+    void onClick(engine::Ref* sender) override;
+    void onNewCustomEvent(std::string name) override;
+    void onBackButtonPressed() override;
+    virtual void onActionBack();
+    /// The timed mode's one-second tick.
+    void updateTime(float dt);
+    /// One XP point for a piece placed in the endless mode; may raise the level.
+    void handleXPIncreased();
+    /// Opens the game-over popup. For now it only records what it was given.
+    virtual void showGameOver(int score, const std::string& reason);
+    /// Opens the level-up popup (seam for the popup).
+    virtual void showLevelUp();
+
+    // --- hints (seams; completed with the hint buttons) ----------------------------------------
+    virtual void useMagicHint();
+    virtual void setGrenadeHintEnbaled(bool enabled);
+    virtual void useGrenadeHint(SticksCell* cell);
+
+    // --- board and offered pieces --------------------------------------------------------------
+    void loadGameBoard();
+    /// Deals a new piece into every empty option slot, slot 0 first.
+    void fillOptions();
+    /// Colour index → sticks of that colour on the board; magic sticks and empty slots not counted.
+    ColorCounts getUsedColorSticksCount() const;
+    static int getVtrPos(int row, int column) { return row * kBoardSize + column; }
+    /// Home of the piece in option slot 0 or 1.
+    engine::Vec2 getOptionSlotPosition(int slot) const;
+    /// The offered piece of slot 0 or 1 (found by its tag), or null.
+    SticksGroup* getOptionPiece(int slot) const;
+    SticksCell* getCell(int index) const;
+    /// Board index of the cell, or −1 when it is not one of ours.
+    int getCellIndex(const SticksCell* cell) const;
+
+    // --- dragging and placing ------------------------------------------------------------------
+    void addTouchEventsToSticksGroup(SticksGroup* group);
+    bool onTouchBeganOnSticksGroup(engine::Touch* touch, engine::Event* event);
+    void onTouchMovedOnSticksGroup(engine::Touch* touch, engine::Event* event);
+    void onTouchEndedOnSticksGroup(engine::Touch* touch, engine::Event* event);
+    /// The system took the touch away: a lifted piece goes home as if dropped where nothing fits.
+    void onTouchCancelledOnSticksGroup(engine::Touch* touch, engine::Event* event);
+    /// The hover turn, run once 0.5 s after the piece entered a cell.
+    void rotateSticksGroup(float dt);
+    /// The cell under the piece's centre that takes it (the piece is turned to fit), or null.
+    SticksCell* findPlaceForMovedSticks(SticksGroup* group);
+    /// Fewest clockwise steps (0..3) after which every stick of the piece lands on a free slot, or −1.
+    static int canRotateToPlace(const SticksCell* cell, const SticksGroup* group);
+    void placeSticksGroup(SticksGroup* group, SticksCell* cell);
+    void addTouchEventsToSticksCell(SticksCell* cell);
+
+    // --- matching and scoring ------------------------------------------------------------------
+    /// Clears the complete lines through the cell, scores them, counts a move, schedules the check.
+    void handleStickCellUpdated(SticksCell* cell);
+    /// −1 never matches; magic (100) matches anything.
+    static bool isColorsMatched(const std::vector<int>& colors);
+    /// Clears one complete line: shatter, trails to the score, ripple, sounds.
+    void handleSticksMatched(const std::vector<int>& cellIndices, int angle);
+
+    // --- game over -----------------------------------------------------------------------------
+    void checkGameOver(float dt);
+    /// (over, reason); the reason is empty while the game goes on.
+    std::pair<bool, std::string> isGameOver();
+    /// Whether a line of three cells (their colour lists) could still be completed.
+    static bool containsCommonColors(const std::vector<std::vector<int>>& lists);
+    /// Entries of the first list found in every other list, in order, repetitions kept.
+    static std::vector<int> getCommonElements(const std::vector<std::vector<int>>& lists);
+
+    // --- saved endless game --------------------------------------------------------------------
+    /// Writes the board and the offered pieces (nothing once the game is over).
+    void saveProgress();
+    /// The document of the current board, as saveProgress writes it.
+    SavedGame buildSavedGame() const;
+
+    // --- state, read by the shell and by tests -------------------------------------------------
+    GameMode getGameMode() const { return gameMode; }
+    int getMovesLeft() const { return movesLeft; }
+    int getSecondsLeft() const { return secondsLeft; }
+    bool isGameOverShown() const { return gameOverShown; }
+    const std::string& getGameOverReason() const { return gameOverReason; }
+    float getOptionRowY() const { return optionRowY; }
+    float getControlRowY() const { return controlRowY; }
+    float getCellSpacing() const;
+    bool isOptionSlotFilled(int slot) const { return slot >= 0 && slot < kOptionCount && optionSlotFilled[slot]; }
+    SticksCell* getHoverCell() const { return hoverCell; }
+    SticksGroup* getHoverGroup() const { return hoverGroup; }
+
+    static constexpr const char* kRotateGroupKey = "rotateSticksGroup";
+    static constexpr const char* kCheckGameOverKey = "checkGameOver";
+    static constexpr const char* kUpdateTimeKey = "updateTime";
+
+protected:
+    explicit GameScene(int mode);
+
+    /// HUD above the board: the score label (and, with the shell, the rest of the header).
+    void buildHeader();
+    /// HUD on the control row: the mode's counter (and, with the shell, hints and level badge).
+    void buildControlRow();
+    /// y of the header's button line in the header bar's own coordinates.
+    float headerLineY() const;
+    float jellyScale() const;
+    void layOutCells();
+    void restoreProgress();
+    void restoreFrom(const SavedGame& saved);
+    /// Puts a piece on offer in a slot: tag, z-order, touch handling, jelly, flag.
+    void offerPiece(SticksGroup* group, int slot, int zOrder);
+    void updateModeValue(int value);
+    /// Adds points to the mode's score when the score label has folded flat.
+    void flipScore(int points);
+    /// The app goes to the background: an endless game is saved as if left.
+    void onAppStopped();
+
+    GameMode gameMode;
+    std::vector<engine::RefPtr<SticksCell>> cells;
+    std::array<bool, kOptionCount> optionSlotFilled{false, false};
+    float optionRowY = 0;
+    float controlRowY = 0;
+    int movesLeft = kMovesLimit;
+    int secondsLeft = kSecondsLimit;
+    bool gameOverShown = false;
+    SticksCell* hoverCell = nullptr;
+    SticksGroup* hoverGroup = nullptr;
+
+    std::string gameOverReason;
+    int lifecycleHandle = 0;
+};
