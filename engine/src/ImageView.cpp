@@ -28,6 +28,11 @@ ImageView::~ImageView() {
         Director* director = Director::getInstanceIfExists();
         if (director && director->getEventDispatcher() && listener_->isRegistered())
             director->getEventDispatcher()->removeEventListener(listener_);
+        // A dispatch in progress may still hold the listener; it must not call back into us.
+        listener_->onTouchBegan = nullptr;
+        listener_->onTouchMoved = nullptr;
+        listener_->onTouchEnded = nullptr;
+        listener_->onTouchCancelled = nullptr;
         listener_->release();
     }
 }

@@ -15,7 +15,7 @@ namespace engine {
 namespace {
 
 // Beyond this a text is a mistake, not a label; it would only exhaust memory.
-constexpr int kMaxTexturePixels = 4096;
+constexpr int kMaxTexturePixels = 8192;
 constexpr float kMaxFontPixels = 1024;
 
 std::vector<std::string> splitLines(const std::string& text) {

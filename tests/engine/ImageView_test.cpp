@@ -164,6 +164,15 @@ TEST_F(ImageViewTest, ClickThatRemovesTheWidgetIsSafe) {
     EXPECT_EQ(events.size(), 3u);
 }
 
+TEST_F(ImageViewTest, WidgetDestroyedWhileHeldHearsNothingMore) {
+    addWidget("");
+    loop().touchDown({400, 640});
+    scene_->removeAllChildren();  // the scene held the only reference
+    loop().touchMove({410, 640});
+    loop().touchUp({410, 640});
+    EXPECT_EQ(events, (std::vector<std::string>{"began"}));
+}
+
 TEST_F(ImageViewTest, StillTakesTouchesAfterBeingRemovedAndAddedAgain) {
     ImageView* view = addWidget("");
     view->retain();
