@@ -73,7 +73,11 @@ void runWindowUntilEnd(engine::Window& window) {
     Director* director = Director::getInstance();
     // After a close the loop keeps going until the end is carried out, so the scene can save.
     while (!director->isEnded()) {
-        if (!director->isAnimating() && !director->isEndPending()) {
+        if (director->isEndPending() && !director->isAnimating()) {
+            // Closed while in the background: the frame loop must run once more to carry out the end.
+            director->startAnimation();
+        }
+        if (!director->isAnimating()) {
             window.pollEvents();
             std::this_thread::sleep_for(std::chrono::milliseconds(16));
             continue;
@@ -107,7 +111,9 @@ void endLikeAClose(FrameClock& clock) {
     Director* director = Director::getInstance();
     if (director->isEnded()) return;
     director->end();
-    if (director->isAnimating()) clock.stepFrame();
+    // A script may end in the background; the end still needs its frame.
+    director->startAnimation();
+    clock.stepFrame();
 }
 
 }  // namespace
@@ -152,9 +158,14 @@ int runProgram(const RunConfig& config, std::ostream& err) {
     files->setAssetsRoot(!options.assetsDir.empty()
                              ? options.assetsDir
                              : defaultAssetsDir(config.executablePath.empty() ? currentExecutablePath() : config.executablePath));
-    if (!options.dataDir.empty()) files->setWritablePath(options.dataDir);
-    if (!engine::FileUtils::createDirectory(files->getWritablePath())) {
-        err << "cannot create the data directory '" << files->getWritablePath() << "'\n";
+    if (!options.dataDir.empty()) {
+        if (!engine::FileUtils::createDirectory(options.dataDir)) {
+            err << "cannot create the data directory '" << options.dataDir << "'\n";
+            return kExitBadInput;
+        }
+        files->setWritablePath(options.dataDir);
+    } else if (!engine::FileUtils::createDirectory(files->getWritablePath())) {
+        // getWritablePath() has said why in its own line.
         return kExitBadInput;
     }
     if (options.seed) engine::Random::seed(*options.seed);

@@ -133,6 +133,7 @@ TEST_F(ProgramProcess, BadArgumentsExitTwoWithOneLine) {
         {"--headless", "--script"},
         {"--headless", "--script", "/no/such/script.txt"},
         {"--headless", "--trace", "/no/such/dir/trace.jsonl", "--script", script("ok.txt")},
+        {"--headless", "--data-dir", "/dev/null/tallowbrine", "--script", script("ok.txt")},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args.back());

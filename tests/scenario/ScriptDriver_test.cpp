@@ -322,6 +322,7 @@ TEST_F(ScriptDriverTest, SetAndStoreRoundTripTheThreeTypes) {
     ASSERT_TRUE(doc.HasMember("endless_progress") && doc["endless_progress"].IsString());
     EXPECT_STREQ(doc["endless_progress"].GetString(), "{\"cells\":[]}");
     EXPECT_EQ(doc.MemberCount(), 3u);
+    EXPECT_EQ(fs::status(path("data")).permissions() & fs::perms::all, fs::perms::owner_all) << "the data directory is private";
 
     // Flushed: a later run of the program reads them back from the data directory.
     testsupport::resetEngineForTest();
@@ -441,10 +442,16 @@ TEST_F(ScriptDriverTest, TheGameEndingTheRunLoopStopsTheScriptAtThatLine) {
 }
 
 TEST_F(ScriptDriverTest, TheEndOfTheScriptGivesTheSceneItsExit) {
-    const RunResult r = run("wait 0.1\n");
-    EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(g_probe.exits, 1);
+    // Like closing the window, so a game left by a script is saved; in the background too.
+    for (const char* script : {"wait 0.1\n", "wait 0.1\nbackground\n"}) {
+        SCOPED_TRACE(script);
+        g_probe = Probe{};
+        const RunResult r = run(script);
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(g_probe.exits, 1);
+        testsupport::resetEngineForTest();
+    }
 }
 
 TEST_F(ScriptDriverTest, ABadLineStopsTheScriptBeforeAnythingRuns) {
