@@ -39,7 +39,7 @@ protected:
                 seen.push_back({phase, t->getLocation(), Director::getInstance()->getTotalFrames()});
             };
         };
-        l->onTouchBegan = [this, note](engine::Touch* t, engine::Event* e) {
+        l->onTouchBegan = [note](engine::Touch* t, engine::Event* e) {
             note("began")(t, e);
             return true;
         };

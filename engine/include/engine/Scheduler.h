@@ -29,7 +29,7 @@ public:
     void resumeTarget(void* target);
     bool isTargetPaused(void* target) const;
 
-    /// A callback run every frame before the timers (the action manager uses it).
+    /// A callback run every frame before the timers (a node's update(dt)); lower priority first.
     void scheduleUpdate(const Callback& callback, void* target, int priority, bool paused);
     void unscheduleUpdate(void* target);
 
