@@ -6,6 +6,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "app/MinimiseWatcher.h"
 #include "app/PlatformSetup.h"
 #include "app/ScriptDriver.h"
 #include "app/ScriptParser.h"
@@ -91,9 +92,11 @@ struct Session {
     CallLog calls;
     std::unique_ptr<engine::Application> application;
     std::unique_ptr<engine::Window> window;
+    std::unique_ptr<MinimiseWatcher> minimiseWatcher;
 
     ~Session() {
         calls.detach();
+        minimiseWatcher.reset();
         // The window's backend goes first; it detaches itself from the director.
         window.reset();
         // The loader thread hands its results to the director, so it stops before the director.
@@ -209,6 +212,7 @@ int runProgram(const RunConfig& config, std::ostream& err) {
     director->setRasterizeEveryFrame(!options.headless);
 
     // 5. Launch and run.
+    if (!options.headless) session.minimiseWatcher = std::make_unique<MinimiseWatcher>(session.application.get());
     if (!session.application->applicationDidFinishLaunching()) {
         err << "the application did not launch\n";
         return kExitFailed;
