@@ -33,44 +33,35 @@ Size SpriteFrame::getOriginalSize() const {
 
 Sprite* Sprite::create() { return createAndInit(new Sprite()); }
 
-Sprite* Sprite::create(const std::string& imageFile) {
-    auto* s = new Sprite();
-    if (s->initWithFile(imageFile)) {
+namespace {
+
+// The two-step creation for the initWith... family.
+template <typename Init, typename Arg>
+Sprite* createWith(Sprite* s, Init init, const Arg& arg) {
+    if ((s->*init)(arg)) {
         s->autorelease();
         return s;
     }
     delete s;
     return nullptr;
+}
+
+}  // namespace
+
+Sprite* Sprite::create(const std::string& imageFile) {
+    return createWith(new Sprite(), &Sprite::initWithFile, imageFile);
 }
 
 Sprite* Sprite::createWithSpriteFrameName(const std::string& frameName) {
-    auto* s = new Sprite();
-    if (s->initWithSpriteFrameName(frameName)) {
-        s->autorelease();
-        return s;
-    }
-    delete s;
-    return nullptr;
+    return createWith(new Sprite(), &Sprite::initWithSpriteFrameName, frameName);
 }
 
 Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
-    auto* s = new Sprite();
-    if (s->initWithSpriteFrame(frame)) {
-        s->autorelease();
-        return s;
-    }
-    delete s;
-    return nullptr;
+    return createWith(new Sprite(), &Sprite::initWithSpriteFrame, frame);
 }
 
 Sprite* Sprite::createWithTexture(Texture2D* texture) {
-    auto* s = new Sprite();
-    if (s->initWithTexture(texture)) {
-        s->autorelease();
-        return s;
-    }
-    delete s;
-    return nullptr;
+    return createWith(new Sprite(), &Sprite::initWithTexture, texture);
 }
 
 bool Sprite::init() {
@@ -102,8 +93,9 @@ bool Sprite::initWithSpriteFrame(SpriteFrame* frame) {
 
 bool Sprite::initWithTexture(Texture2D* texture) {
     if (!texture) return false;
-    return initWithSpriteFrame(SpriteFrame::create(
-        texture, Rect(0, 0, static_cast<float>(texture->getPixelsWide()), static_cast<float>(texture->getPixelsHigh()))));
+    return initWithSpriteFrame(
+        SpriteFrame::create(texture, Rect(0, 0, static_cast<float>(texture->getPixelsWide()),
+                                          static_cast<float>(texture->getPixelsHigh()))));
 }
 
 bool Sprite::setSpriteFrame(const std::string& frameName) {
@@ -126,7 +118,9 @@ void Sprite::setSpriteFrame(SpriteFrame* frame) {
     if (!nineSlice_) setContentSize(frame->getOriginalSize());
 }
 
-Texture2D* Sprite::getTexture() const { return frame_ ? frame_->getTexture() : nullptr; }
+Texture2D* Sprite::getTexture() const {
+    return frame_ ? frame_->getTexture() : nullptr;
+}
 
 void Sprite::setCenterRectNormalized(const Rect& rect) {
     if (rect == Rect()) {
@@ -147,8 +141,9 @@ void Sprite::setCenterRectNormalized(const Rect& rect) {
 
 void Sprite::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
     if (!frame_) return;
-    drawFrame(renderer, nodeToWorld, frame_.get(), contentSize_, tintColor(displayedColor_, displayedOpacity_, blend_),
-              blend_, nineSlice_ ? &centerRect_ : nullptr, flippedX_);
+    drawFrame(renderer, nodeToWorld, frame_.get(), contentSize_,
+              tintColor(displayedColor_, displayedOpacity_, blend_), blend_,
+              nineSlice_ ? &centerRect_ : nullptr, flippedX_);
 }
 
 }  // namespace engine

@@ -61,7 +61,8 @@ TEST(FrameListParse, BadListsFailAndBadFramesAreLeftOut) {
         {"rotated frame", listWith(good + frame("r.png", "<key>frame</key><string>{{0,0},{8,8}}</string>"
                                                          "<key>rotated</key><true/>")),
          true, {"ok.png"}},
-        {"rectangle with three numbers", listWith(good + frame("b.png", "<key>frame</key><string>{{0,0},{8}}</string>")),
+        {"rectangle with three numbers",
+         listWith(good + frame("b.png", "<key>frame</key><string>{{0,0},{8}}</string>")),
          true, {"ok.png"}},
         {"rectangle with text", listWith(good + frame("b.png", "<key>frame</key><string>{{a,0},{8,8}}</string>")),
          true, {"ok.png"}},

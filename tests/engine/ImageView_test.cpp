@@ -146,7 +146,8 @@ TEST_F(ImageViewTest, TheTopWidgetSwallowsUnlessToldNotTo) {
         EXPECT_EQ(top->isSwallowTouches(), swallow);
         headless().tap({400, 640});
         std::vector<std::string> expected{"top:began", "top:ended", "top:click"};
-        if (!swallow) expected = {"top:began", "bottom:began", "top:ended", "top:click", "bottom:ended", "bottom:click"};
+        if (!swallow)
+            expected = {"top:began", "bottom:began", "top:ended", "top:click", "bottom:ended", "bottom:click"};
         EXPECT_EQ(events, expected) << "swallow " << swallow;
     }
 }

@@ -146,7 +146,8 @@ void renderLine(Font* font, const std::string& utf8, float extraPerGap, Image& t
             prev = cp;
             continue;
         }
-        if (cp != ' ') composite(TTF_RenderGlyph32_Blended(font->ttf, cp, white), target, static_cast<int>(std::lround(pen)), y);
+        if (cp != ' ')
+            composite(TTF_RenderGlyph32_Blended(font->ttf, cp, white), target, static_cast<int>(std::lround(pen)), y);
         pen += advance;
         prev = cp;
     }
