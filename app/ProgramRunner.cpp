@@ -128,80 +128,58 @@ std::string currentExecutablePath() {
     return std::string(buffer, static_cast<size_t>(n));
 }
 
-int runProgram(const RunConfig& config, std::ostream& err) {
+namespace {
+
+// The whole script is parsed before anything runs, so a bad line changes nothing.
+bool loadScript(const std::string& path, std::vector<ScriptCommand>& commands, std::ostream& err) {
+    const auto text = readFile(path);
+    if (!text) {
+        err << "cannot read script '" << path << "'\n";
+        return false;
+    }
+    ParsedScript parsed = parseScript(*text);
+    if (parsed.error) {
+        err << parsed.error->toString() << "\n";
+        return false;
+    }
+    commands = std::move(parsed.commands);
+    return true;
+}
+
+bool setUpFiles(const RunConfig& config, std::ostream& err) {
     const Options& options = config.options;
-
-    // 1. The whole script is parsed before anything runs, so a bad line changes nothing.
-    std::vector<ScriptCommand> commands;
-    const bool scripted = !options.scriptFile.empty();
-    if (scripted) {
-        const auto text = readFile(options.scriptFile);
-        if (!text) {
-            err << "cannot read script '" << options.scriptFile << "'\n";
-            return kExitBadInput;
-        }
-        ParsedScript parsed = parseScript(*text);
-        if (parsed.error) {
-            err << parsed.error->toString() << "\n";
-            return kExitBadInput;
-        }
-        commands = std::move(parsed.commands);
-    }
-    if (!options.headless && !engine::Window::hasDisplay()) {
-        err << "no display to open a window on; run with --headless\n";
-        return kExitBadInput;
-    }
-    if (!config.makeApplication) {
-        err << "no application to run\n";
-        return kExitBadInput;
-    }
-
-    // 2. Files and the random generator.
     engine::FileUtils* files = engine::FileUtils::getInstance();
-    files->setAssetsRoot(!options.assetsDir.empty()
-                             ? options.assetsDir
-                             : defaultAssetsDir(config.executablePath.empty() ? currentExecutablePath() : config.executablePath));
-    if (!options.dataDir.empty()) {
-        if (!engine::FileUtils::createDirectory(options.dataDir)) {
-            err << "cannot create the data directory '" << options.dataDir << "'\n";
-            return kExitBadInput;
-        }
-        files->setWritablePath(options.dataDir);
-    } else if (!engine::FileUtils::createDirectory(files->getWritablePath())) {
-        // getWritablePath() has said why in its own line.
-        return kExitBadInput;
+    const std::string exe = config.executablePath.empty() ? currentExecutablePath() : config.executablePath;
+    files->setAssetsRoot(options.assetsDir.empty() ? defaultAssetsDir(exe) : options.assetsDir);
+    if (options.dataDir.empty()) {
+        // getWritablePath() says why in its own line when it cannot make the default folder.
+        return engine::FileUtils::createDirectory(files->getWritablePath());
     }
-    if (options.seed) engine::Random::seed(*options.seed);
-
-    Session session;
-    std::string why;
-    if (!options.traceFile.empty() && !session.calls.openTrace(options.traceFile, &why)) {
-        err << why << "\n";
-        return kExitBadInput;
+    if (!engine::FileUtils::createDirectory(options.dataDir)) {
+        err << "cannot create the data directory '" << options.dataDir << "'\n";
+        return false;
     }
-    session.calls.attach();
+    files->setWritablePath(options.dataDir);
+    return true;
+}
 
-    // 3. The application first: its context attributes come before the window exists.
-    session.application = config.makeApplication();
-    if (!session.application) {
-        err << "the application could not be created\n";
-        return kExitFailed;
-    }
-    session.application->initGLContextAttrs();
+engine::Size framePixelsFor(const Options& options) {
+    if (options.framePixels) return *options.framePixels;
+    return options.headless ? kHeadlessFrame : engine::Window::defaultWindowFrame();
+}
 
+// Window, sound, platform side and render view, in the order each needs the one before.
+bool setUpEngine(Session& session, const Options& options, std::ostream& err) {
     engine::Window::Options windowOptions;
     windowOptions.headless = options.headless;
     windowOptions.title = "Tallowbrine";
-    windowOptions.framePixels = options.framePixels ? *options.framePixels
-                                : options.headless  ? kHeadlessFrame
-                                                    : engine::Window::defaultWindowFrame();
+    windowOptions.framePixels = framePixelsFor(options);
+    std::string why;
     session.window = engine::Window::create(windowOptions, &why);
     if (!session.window) {
         err << why << "\n";
-        return kExitBadInput;
+        return false;
     }
-
-    // 4. Sound, the platform side, the render view.
     engine::AudioEngine::setBackend(options.headless || options.mute ? engine::createSilentAudioBackend()
                                                                      : engine::Window::createMixerAudioBackend());
     installDesktopPlatform(options);
@@ -210,20 +188,13 @@ int runProgram(const RunConfig& config, std::ostream& err) {
     director->setRenderBackend(session.window->getBackend());
     // Headless frames rasterise only when a picture is asked for.
     director->setRasterizeEveryFrame(!options.headless);
-
-    // 5. Launch and run.
     if (!options.headless) session.minimiseWatcher = std::make_unique<MinimiseWatcher>(session.application.get());
-    if (!session.application->applicationDidFinishLaunching()) {
-        err << "the application did not launch\n";
-        return kExitFailed;
-    }
-    if (!scripted) {
-        if (!options.headless) runWindowUntilEnd(*session.window);
-        return kExitOk;
-    }
+    return true;
+}
 
+int runScript(Session& session, const RunConfig& config, const std::vector<ScriptCommand>& commands, std::ostream& err) {
     std::unique_ptr<FrameClock> clock;
-    if (options.headless) {
+    if (config.options.headless) {
         clock = std::make_unique<HeadlessClock>();
     } else {
         clock = std::make_unique<WindowClock>(*session.window);
@@ -237,6 +208,49 @@ int runProgram(const RunConfig& config, std::ostream& err) {
     const int code = driver.run(commands, err);
     if (code == kExitOk) endLikeAClose(*clock);
     return code;
+}
+
+}  // namespace
+
+int runProgram(const RunConfig& config, std::ostream& err) {
+    const Options& options = config.options;
+    std::vector<ScriptCommand> commands;
+    const bool scripted = !options.scriptFile.empty();
+    if (scripted && !loadScript(options.scriptFile, commands, err)) return kExitBadInput;
+    if (!options.headless && !engine::Window::hasDisplay()) {
+        err << "no display to open a window on; run with --headless\n";
+        return kExitBadInput;
+    }
+    if (!config.makeApplication) {
+        err << "no application to run\n";
+        return kExitBadInput;
+    }
+    if (!setUpFiles(config, err)) return kExitBadInput;
+    if (options.seed) engine::Random::seed(*options.seed);
+
+    Session session;
+    std::string why;
+    if (!options.traceFile.empty() && !session.calls.openTrace(options.traceFile, &why)) {
+        err << why << "\n";
+        return kExitBadInput;
+    }
+    session.calls.attach();
+
+    // The application first: its context attributes come before the window exists.
+    session.application = config.makeApplication();
+    if (!session.application) {
+        err << "the application could not be created\n";
+        return kExitFailed;
+    }
+    session.application->initGLContextAttrs();
+    if (!setUpEngine(session, options, err)) return kExitBadInput;
+    if (!session.application->applicationDidFinishLaunching()) {
+        err << "the application did not launch\n";
+        return kExitFailed;
+    }
+    if (scripted) return runScript(session, config, commands, err);
+    if (!options.headless) runWindowUntilEnd(*session.window);
+    return kExitOk;
 }
 
 }  // namespace app
