@@ -15,6 +15,8 @@ namespace {
 
 // A hostile file must not make the emitter allocate without bound.
 constexpr int kMaxParticlesLimit = 10000;
+// Sizes, speeds and times beyond this are damage, not design; they would only produce garbage geometry.
+constexpr double kMaxMagnitude = 1e6;
 constexpr float kDegToRad = 0.0174532925f;
 // blendFuncSource / blendFuncDestination as the designer tools write them (GL enums).
 constexpr int kGlSrcAlpha = 770, kGlOne = 1;
@@ -29,18 +31,12 @@ bool parseParticleText(const std::string& text, ParsedParticles& out, std::strin
     pugi::xml_node root = plist::loadRootDict(doc, text, error);
     if (!root) return false;
     ParticleConfig c;
-    bool missing = false;
-    std::string missingKey;
+    std::string badKey;  // the first key that is missing (when required) or out of range
     auto num = [&](const char* key, float fallback, bool required = false) {
         auto v = plist::number(plist::find(root, key));
-        if (!v) {
-            if (required && !missing) {
-                missing = true;
-                missingKey = key;
-            }
-            return fallback;
-        }
-        return static_cast<float>(*v);
+        if (v && std::fabs(*v) <= kMaxMagnitude) return static_cast<float>(*v);
+        if ((v || required) && badKey.empty()) badKey = key;
+        return fallback;
     };
     auto color = [&](const char* prefix, Color4F fallback) {
         std::string p = prefix;
@@ -52,12 +48,13 @@ bool parseParticleText(const std::string& text, ParsedParticles& out, std::strin
         error = "only gravity emitters (emitterType 0) are supported";
         return false;
     }
+    auto reportBadKey = [&] {
+        error = "\"" + badKey + "\" is missing, not a number or out of range";
+        return false;
+    };
     float maxParticles = num("maxParticles", 0, true);
     c.lifespan = num("particleLifespan", 0, true);
-    if (missing) {
-        error = "\"" + missingKey + "\" is missing or not a number";
-        return false;
-    }
+    if (!badKey.empty()) return reportBadKey();
     if (!(maxParticles >= 1 && maxParticles <= kMaxParticlesLimit)) {
         error = format("maxParticles %g is outside 1..%d", maxParticles, kMaxParticlesLimit);
         return false;
@@ -96,6 +93,7 @@ bool parseParticleText(const std::string& text, ParsedParticles& out, std::strin
     int dst = static_cast<int>(num("blendFuncDestination", 771));
     c.blend = (src == kGlSrcAlpha && dst == kGlOne) ? BlendMode::Additive : BlendMode::Alpha;
     c.emissionRate = static_cast<float>(c.maxParticles) / c.lifespan;
+    if (!badKey.empty()) return reportBadKey();
     if (auto t = plist::text(plist::find(root, "textureFileName"))) c.textureFile = *t;
     auto data = plist::text(plist::find(root, "textureImageData"));
     out.embeddedTexture = data && !data->empty();

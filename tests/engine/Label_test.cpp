@@ -188,3 +188,28 @@ TEST_F(LabelTest, TextColourAndNodeTintMultiply) {
         EXPECT_EQ(l->getTextColor(), c.text);
     }
 }
+
+TEST_F(LabelTest, MalformedOrHugeTextIsHandled) {
+    struct Case {
+        const char* what;
+        std::string text;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"invalid bytes", "ab\xff\xfe" "cd", true},
+        {"truncated sequence", "abc\xc3", true},
+        {"only line breaks", "\n\n", false},
+        {"far too long for one texture", std::string(5000, 'W'), false},
+    };
+    for (float kerning : {0.0f, 2.0f}) {
+        for (const Case& c : cases) {
+            scene_->removeAllChildren();
+            Label* l = label(c.text, 40);
+            l->setAdditionalKerning(kerning);
+            l->setPosition(400, 640);
+            scene_->addChild(l);
+            Ink ink = inkOf(render());
+            EXPECT_EQ(ink.any(), c.drawn) << c.what << ", kerning " << kerning;
+        }
+    }
+}

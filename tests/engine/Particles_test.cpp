@@ -79,6 +79,8 @@ TEST(ParticleConfigParse, RejectsBrokenOrIncompleteDescriptions) {
         {"lifespan not a number", plistOf(real("maxParticles", "10") + real("particleLifespan", "soon")), false},
         {"lifespan infinite", plistOf(real("maxParticles", "10") + real("particleLifespan", "inf")), false},
         {"radius emitter", plistOf(kMinimal + "<key>emitterType</key><integer>1</integer>"), false},
+        {"absurd speed", plistOf(kMinimal + real("speed", "1e30")), false},
+        {"absurd size", plistOf(kMinimal + real("startParticleSize", "-1e12")), false},
         {"value missing after its key", plistOf("<key>maxParticles</key>" + real("particleLifespan", "1")), false},
     };
     for (const Case& c : cases) {
