@@ -21,6 +21,23 @@ class SticksCell;
 class SticksGroup;
 struct SavedGame;
 
+/// Where the board goes on a screen: cell spacing, the rows' y and the columns' x.
+struct BoardLayout {
+    float cellSpacing = 220;
+    float controlRowY = 0;
+    float optionRowY = 0;
+    float topRowY = 0;
+    float firstColumnX = 0;
+
+    float rowY(int row) const { return topRowY - row * cellSpacing; }
+    float columnX(int column) const { return firstColumnX + column * cellSpacing; }
+    /// Option slot 0 or 1 sits under the gap between columns slot and slot + 1.
+    float slotX(int slot) const { return (columnX(slot) + columnX(slot + 1)) / 2; }
+
+    static BoardLayout compute(float width, float height, int screenHeightType, float headerHeight,
+                               float bottomMargin);
+};
+
 class GameScene : public BaseScene {
 public:
     static constexpr int kBoardSize = 3;
@@ -121,7 +138,7 @@ public:
     const std::string& getGameOverReason() const { return gameOverReason; }
     float getOptionRowY() const { return optionRowY; }
     float getControlRowY() const { return controlRowY; }
-    float getCellSpacing() const;
+    const BoardLayout& getBoardLayout() const { return layout; }
     bool isOptionSlotFilled(int slot) const { return slot >= 0 && slot < kOptionCount && optionSlotFilled[slot]; }
     SticksCell* getHoverCell() const { return hoverCell; }
     SticksGroup* getHoverGroup() const { return hoverGroup; }
@@ -162,6 +179,9 @@ protected:
     SticksCell* hoverCell = nullptr;
     SticksGroup* hoverGroup = nullptr;
 
+    BoardLayout layout;
+    /// Points of matches whose score flip has not landed yet.
+    int pendingPoints = 0;
     std::string gameOverReason;
     int lifecycleHandle = 0;
 };

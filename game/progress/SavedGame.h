@@ -40,7 +40,8 @@ std::string writeSavedGame(const SavedGame& game);
 /// the board then starts fresh. Otherwise every usable record; a record whose "a" is not 0–3 or
 /// whose "c" is not 0–6 or 100, that is not an object, or that repeats a slot of its entry is
 /// skipped, and so is an entry that is not an array. A missing "a" or "c" reads as 0.
-std::optional<SavedGame> readSavedGame(const std::string& text);
+/// `error`, when given, says why a non-empty text was refused.
+std::optional<SavedGame> readSavedGame(const std::string& text, std::string* error = nullptr);
 
 /// Nesting depth of JSON text (brackets outside strings), counted without parsing it.
 int jsonNestingDepth(const std::string& text);
