@@ -71,7 +71,9 @@ void drawFrame(Renderer& renderer, const AffineTransform& nodeToWorld, SpriteFra
     for (int row = 0; row < 3; ++row) {
         for (int col = 0; col < 3; ++col) {
             int bl = row * 4 + col, br = bl + 1, tl = bl + 4, tr = tl + 1;
-            for (int i : {bl, br, tl, br, tr, tl}) indices[n++] = i;
+            // Split along bl-tr: SDL's software renderer turns the other split into rounded
+            // rectangle copies, which leave one-pixel seams between the slices.
+            for (int i : {bl, br, tr, bl, tr, tl}) indices[n++] = i;
         }
     }
     renderer.drawList().addTriangles(texture, blend, vertices, 16, indices, 54);

@@ -160,6 +160,23 @@ TEST_F(SpriteDrawTest, NineSliceKeepsItsCornersWhenStretched) {
     }
 }
 
+TEST_F(SpriteDrawTest, NineSliceSlicesMeetWithoutSeams) {
+    // Heights and offsets that put slice edges between pixels.
+    int seamPixels = 0;
+    for (float h = 70; h < 260; h += 7.3f) {
+        for (float y = 500; y < 503; y += 0.7f) {
+            scene_->removeAllChildren();
+            Sprite* sprite = addSprite(solidTexture(200, 200, kWhite), {400.3f, y});
+            sprite->setCenterRectNormalized(Rect(0.4f, 0.4f, 0.2f, 0.2f));
+            sprite->setContentSize({600 + h, h});
+            Image image = render();
+            for (float up = -h / 2 + 2; up < h / 2 - 2; up += 1) seamPixels += at(image, {400, y + up}).r < 128;
+            for (float x = 120; x < 680; x += 1) seamPixels += at(image, {x, y}).r < 128;
+        }
+    }
+    EXPECT_EQ(seamPixels, 0);
+}
+
 TEST(NineSliceGeometry, CapsShrinkWhenTheContentIsSmallerThanThem) {
     Director::getInstance()->setContentScaleFactor(2);
     // 64-unit frame, caps of 16 units on each side.
