@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "app/Options.h"
-#include "app/PlaceholderApplication.h"
 #include "app/ProgramRunner.h"
+#include "game/platform/AppDelegate.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
@@ -19,7 +19,6 @@ int main(int argc, char** argv) {
     }
     app::RunConfig config;
     config.options = *parsed.options;
-    // Replace with the game's createGameApplication() once its delegate lands.
-    config.makeApplication = app::makeDefaultApplication;
+    config.makeApplication = createGameApplication;
     return app::runProgram(config, std::cerr);
 }

@@ -9,6 +9,7 @@
 #include "game/progress/GameManager.h"
 #include "game/progress/SavedGame.h"
 #include "game/progress/SoundManager.h"
+#include "game/screens/GameOverPopup.h"
 #include "game/ui/CLabel.h"
 
 namespace {
@@ -172,8 +173,10 @@ void GameScene::handleXPIncreased() {
     }
 }
 
-// Seam: the game-over popup comes with the shell.
-void GameScene::showGameOver(int, const std::string& reason) { gameOverReason = reason; }
+void GameScene::showGameOver(int score, const std::string& reason) {
+    gameOverReason = reason;
+    if (GameOverPopup* popup = GameOverPopup::createPopup(this, gameMode, score, reason)) popup->show();
+}
 
 // Seam: the level-up popup comes with the shell.
 void GameScene::showLevelUp() {}

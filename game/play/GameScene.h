@@ -66,7 +66,7 @@ public:
     void updateTime(float dt);
     /// One XP point for a piece placed in the endless mode; may raise the level.
     void handleXPIncreased();
-    /// Opens the game-over popup. For now it only records what it was given.
+    /// Opens the game-over popup with the final score and the reason the game ended.
     virtual void showGameOver(int score, const std::string& reason);
     /// Opens the level-up popup (seam for the popup).
     virtual void showLevelUp();
