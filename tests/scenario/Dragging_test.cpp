@@ -1,0 +1,233 @@
+// Dragging offered pieces with real touches: lifting, placing, flying home, the hover turn, the
+// cancelled drag, and tapping cells.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/Sprite.h"
+#include "scenario/PlayFixture.h"
+
+namespace {
+
+class DraggingTest : public PlayFixture {
+protected:
+    void SetUp() override {
+        PlayFixture::SetUp();
+        startGame(kGameModeMoves);
+    }
+
+    std::vector<int> anglesOf(const SticksGroup* group) const {
+        std::vector<int> flags = group->getFilledAngles();
+        std::vector<int> angles;
+        for (int a = 0; a < 4; ++a)
+            if (flags[a]) angles.push_back(a);
+        return angles;
+    }
+};
+
+TEST(FittingTest, FewestClockwiseStepsThatLandEveryStickOnAFreeSlot) {
+    struct Case {
+        std::vector<int> piece;   // filled flags of the piece
+        std::vector<int> cell;    // unfilled flags of the cell
+        int steps;
+    };
+    // canRotateToPlace works on flags only; the cases are run through real nodes below.
+    const Case cases[] = {
+        {{1, 1, 0, 0}, {1, 0, 0, 1}, 3},  // slots 1, 2 taken: only 3 and 0 are left
+        {{1, 0, 0, 0}, {1, 1, 1, 1}, 0},
+        {{1, 0, 0, 0}, {0, 1, 1, 1}, 1},
+        {{1, 0, 1, 0}, {0, 1, 0, 1}, 1},
+        {{1, 1, 1, 0}, {0, 1, 1, 1}, 1},
+        {{1, 1, 0, 0}, {1, 0, 1, 0}, -1},
+        {{1, 0, 0, 0}, {0, 0, 0, 0}, -1},
+        {{0, 0, 0, 0}, {0, 0, 0, 0}, 0},  // an empty piece fits anywhere
+    };
+    testsupport::HeadlessEngine engine;
+    ASSERT_TRUE(engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("pListFiles/game-assets-1.plist"));
+    for (const Case& c : cases) {
+        std::string cellRecords = "[", pieceRecords = "[";
+        for (int a = 0; a < 4; ++a) {
+            if (!c.cell[a]) cellRecords += std::string(cellRecords.size() > 1 ? "," : "") + R"({"a":)" + std::to_string(a) + R"(,"c":1})";
+            if (c.piece[a]) pieceRecords += std::string(pieceRecords.size() > 1 ? "," : "") + R"({"a":)" + std::to_string(a) + R"(,"c":2})";
+        }
+        cellRecords += "]";
+        pieceRecords += "]";
+        rapidjson::Document cellDoc, pieceDoc;
+        cellDoc.Parse(cellRecords.c_str());
+        pieceDoc.Parse(pieceRecords.c_str());
+        engine::RefPtr<SticksCell> cell(SticksCell::create(0xFFFFFF));
+        cell->restoreSticks(cellDoc);
+        engine::RefPtr<SticksGroup> group(SticksGroup::restore(pieceDoc, {0, 0}));
+        if (!group) {
+            // A saved piece needs a stick; test the empty piece on a bare node.
+            group.reset(SticksGroup::createMagicStick({0, 0}));
+            group->sticks.clear();
+        }
+        EXPECT_EQ(GameScene::canRotateToPlace(cell.get(), group.get()), c.steps) << pieceRecords << " on " << cellRecords;
+    }
+}
+
+TEST_F(DraggingTest, ADropOnACellThatFitsMovesTheSticksAndDealsANewPiece) {
+    SticksGroup* group = offer(0, R"([{"a":0,"c":1},{"a":2,"c":3}])");
+    liftTo(0, worldOf(cell(4)));
+    EXPECT_TRUE(group->isLifted);
+    EXPECT_EQ(group->getLocalZOrder(), 2);
+    EXPECT_EQ(timesPlayed("soundFiles/stick_move.mp3"), 1);
+    touchUp(worldOf(cell(4)) - engine::Vec2(0, kRide));
+
+    EXPECT_EQ(cell(4)->getStickColor(0), 1);
+    EXPECT_EQ(cell(4)->getStickColor(2), 3);
+    EXPECT_EQ(cell(4)->getStick(0)->getParent(), cell(4));
+    EXPECT_NE(piece(0), group) << "the placed piece is gone and a new one is on offer";
+    ASSERT_NE(piece(0), nullptr);
+    EXPECT_EQ(piece(0)->getPosition(), scene->getOptionSlotPosition(0));
+    EXPECT_EQ(timesPlayed("soundFiles/stick_place.mp3"), 1);
+    EXPECT_EQ(scene->getMovesLeft(), 149);
+}
+
+TEST_F(DraggingTest, APieceTakesTheTurnThatFitsWhenDropped) {
+    putSticks(4, R"([{"a":1,"c":5},{"a":2,"c":5}])");
+    offer(0, R"([{"a":0,"c":1},{"a":1,"c":3}])");
+    dropOnCell(0, 4);
+    // One step back: 0 → 3, 1 → 0.
+    EXPECT_EQ(cell(4)->getStickColor(3), 1);
+    EXPECT_EQ(cell(4)->getStickColor(0), 3);
+    runSeconds(0.5);
+    EXPECT_NEAR(std::fmod(cell(4)->getStick(3)->getRotation() + 360, 180), 135, 1e-3);
+}
+
+TEST_F(DraggingTest, AFailedDropFliesHomeAndCostsNothing) {
+    putSticks(4, R"([{"a":0,"c":5},{"a":1,"c":5},{"a":2,"c":5},{"a":3,"c":5}])");
+    struct Case {
+        const char* what;
+        engine::Vec2 centre;
+    };
+    const engine::Vec2 full = worldOf(cell(4));
+    const Case cases[] = {
+        {"over a full cell", full},
+        {"between two cells", (worldOf(cell(0)) + worldOf(cell(1))) * 0.5f},
+        {"above the board", {400, 1200}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::AudioEngine::clearPlayedFiles();
+        SticksGroup* group = piece(0);
+        dropAt(0, c.centre);
+        EXPECT_EQ(timesPlayed("soundFiles/stick_move.mp3"), 2) << "lift and flight home";
+        runSeconds(0.2);
+        EXPECT_EQ(piece(0), group);
+        EXPECT_EQ(group->getPosition(), scene->getOptionSlotPosition(0));
+        EXPECT_TRUE(group->isIdle);
+        EXPECT_EQ(group->getLocalZOrder(), 1);
+        EXPECT_EQ(cell(4)->sticks.size(), 4u);
+        EXPECT_EQ(scene->getMovesLeft(), 150);
+        EXPECT_EQ(timesPlayed("soundFiles/stick_place.mp3"), 0);
+    }
+}
+
+TEST_F(DraggingTest, ATapOnAPieceNeitherLiftsNorTurnsIt) {
+    SticksGroup* group = offer(1, R"([{"a":0,"c":1}])");
+    const engine::Vec2 at = worldOf(group);
+    touchDown(at);
+    touchMove(at + engine::Vec2(3, 3));  // within the jitter allowance
+    touchUp(at + engine::Vec2(3, 3));
+    EXPECT_FALSE(group->isLifted);
+    EXPECT_EQ(group->getPosition(), at);
+    EXPECT_EQ(anglesOf(group), std::vector<int>{0});
+    EXPECT_EQ(group->getLocalZOrder(), 2) << "a touch without a lift leaves the piece on top";
+    EXPECT_EQ(timesPlayed("soundFiles/stick_move.mp3"), 0);
+}
+
+TEST_F(DraggingTest, HeldOverACellAPieceTurnsToFitHalfASecondAfterEnteringIt) {
+    putSticks(4, R"([{"a":0,"c":5}])");
+    SticksGroup* group = offer(0, R"([{"a":0,"c":1}])");
+    liftTo(0, worldOf(cell(4)));  // entered cell 4 on the first move over it
+    EXPECT_EQ(scene->getHoverCell(), cell(4));
+    runSeconds(0.3);
+    EXPECT_EQ(anglesOf(group), std::vector<int>{0}) << "not yet";
+    runSeconds(0.3);
+    EXPECT_EQ(anglesOf(group), std::vector<int>{1});
+    runSeconds(0.2);
+    EXPECT_NEAR(group->getStick(1)->getRotation(), 45, 1e-3);
+    // Now it fits as it is: the drop places it without a further turn.
+    touchUp(worldOf(cell(4)) - engine::Vec2(0, kRide));
+    EXPECT_EQ(cell(4)->getStickColor(1), 1);
+    EXPECT_EQ(scene->getHoverCell(), nullptr);
+}
+
+TEST_F(DraggingTest, MovingToAnotherCellRestartsTheHoverDelay) {
+    putSticks(3, R"([{"a":0,"c":5}])");
+    putSticks(4, R"([{"a":0,"c":5},{"a":1,"c":5}])");
+    SticksGroup* group = offer(0, R"([{"a":0,"c":1}])");
+    liftTo(0, worldOf(cell(3)));
+    runSeconds(0.3);
+    // Into cell 4 with a few moves (the piece follows the finger).
+    const engine::Vec2 finger = worldOf(cell(4)) - engine::Vec2(0, kRide);
+    touchMove(finger);
+    EXPECT_EQ(scene->getHoverCell(), cell(4));
+    runSeconds(0.35);  // 0.5 s after entering cell 3, but not after entering 4
+    EXPECT_EQ(anglesOf(group), std::vector<int>{0});
+    runSeconds(0.2);
+    EXPECT_EQ(anglesOf(group), std::vector<int>{2}) << "cell 4's fit: two steps";
+
+    runSeconds(0.3);  // the turn has ended: only an idle piece notices cells
+    // Back into cell 3: a new pair again, which turns the piece to cell 3's fit (slot 0 taken → 2 is free).
+    touchMove(worldOf(cell(3)) - engine::Vec2(0, kRide));
+    EXPECT_EQ(scene->getHoverCell(), cell(3));
+    runSeconds(0.6);
+    EXPECT_EQ(anglesOf(group), std::vector<int>{2}) << "already fits cell 3: left alone";
+}
+
+TEST_F(DraggingTest, AHoverTurnDueAfterTheDropDoesNothing) {
+    putSticks(4, R"([{"a":0,"c":5}])");
+    SticksGroup* group = offer(0, R"([{"a":0,"c":1}])");
+    liftTo(0, worldOf(cell(4)));
+    // Released over an empty cell instead, before the hover check is due.
+    touchMove(worldOf(cell(8)) - engine::Vec2(0, kRide));
+    touchUp(worldOf(cell(8)) - engine::Vec2(0, kRide));
+    EXPECT_NE(piece(0), group);
+    runSeconds(0.6);
+    EXPECT_EQ(cell(8)->getStickColor(0), 1);
+}
+
+TEST_F(DraggingTest, ACancelledDragSendsThePieceHome) {
+    SticksGroup* group = offer(0, R"([{"a":0,"c":1}])");
+    liftTo(0, worldOf(cell(4)));
+    headless().loop().touchCancel(worldOf(cell(4)) - engine::Vec2(0, kRide));
+    EXPECT_EQ(timesPlayed("soundFiles/stick_move.mp3"), 2);
+    runSeconds(0.2);
+    EXPECT_EQ(group->getPosition(), scene->getOptionSlotPosition(0));
+    EXPECT_TRUE(cell(4)->isEmpty());
+    EXPECT_EQ(scene->getHoverCell(), nullptr);
+    runSeconds(0.6);
+    EXPECT_EQ(anglesOf(group), std::vector<int>{0});
+
+    // The next touch lifts and places it as usual.
+    dropOnCell(0, 4);
+    EXPECT_EQ(cell(4)->getStickColor(0), 1);
+}
+
+TEST_F(DraggingTest, TapsOnACellTurnItOnceUntilTheTurnHasEnded) {
+    putSticks(0, R"([{"a":0,"c":2},{"a":3,"c":4}])");
+    const engine::Vec2 at = worldOf(cell(0));
+    tap(at);
+    tap(at);  // 2 frames later: the cell is still turning
+    runSeconds(0.2);
+    EXPECT_EQ(cell(0)->getStickColor(1), 2);
+    EXPECT_EQ(cell(0)->getStickColor(0), 4);
+    EXPECT_EQ(scene->getMovesLeft(), 149);
+
+    tap(at);
+    EXPECT_EQ(cell(0)->getStickColor(2), 2);
+    EXPECT_EQ(scene->getMovesLeft(), 148);
+}
+
+TEST_F(DraggingTest, ATouchReleasedOffTheCellDoesNotTurnIt) {
+    putSticks(0, R"([{"a":0,"c":2}])");
+    touchDown(worldOf(cell(0)));
+    touchUp(worldOf(cell(0)) + engine::Vec2(200, 0));
+    EXPECT_EQ(cell(0)->getStickColor(0), 2);
+    EXPECT_EQ(scene->getMovesLeft(), 150);
+}
+
+}  // namespace
