@@ -1,4 +1,5 @@
 #include <cmath>
+#include <limits>
 
 #include "FrameList.h"
 #include "Plist.h"
@@ -25,7 +26,8 @@ bool readRect(pugi::xml_node frameDict, Rect& rect) {
     const char* keys[4] = {"x", "y", "width", "height"};
     for (int i = 0; i < 4; ++i) {
         auto n = plist::number(plist::find(frameDict, keys[i]));
-        if (!n) return false;
+        // Finite as a double is not enough: 1e100 would become an infinite float.
+        if (!n || std::fabs(*n) > std::numeric_limits<float>::max()) return false;
         v[i] = static_cast<float>(*n);
     }
     rect = Rect(v[0], v[1], v[2], v[3]);

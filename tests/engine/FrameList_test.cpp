@@ -69,6 +69,10 @@ TEST(FrameListParse, BadListsFailAndBadFramesAreLeftOut) {
         {"zero width", listWith(good + frame("z.png", "<key>frame</key><string>{{0,0},{0,8}}</string>")), true,
          {"ok.png"}},
         {"missing integer key", listWith(good + frame("o.png", "<key>x</key><integer>0</integer>")), true, {"ok.png"}},
+        {"integer key beyond a float",
+         listWith(good + frame("h.png", "<key>x</key><integer>0</integer><key>y</key><real>4e100</real>"
+                                        "<key>width</key><integer>8</integer><key>height</key><integer>8</integer>")),
+         true, {"ok.png"}},
         {"format 3 textureRect", listWith(frame("t.png", "<key>textureRect</key><string>{{4,4},{8,8}}</string>")),
          true, {"t.png"}},
         {"frame entry that is not a dictionary", listWith(good + "<key>s.png</key><string>x</string>"), true,
