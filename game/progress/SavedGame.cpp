@@ -134,15 +134,16 @@ std::optional<SavedGame> readSavedGame(const std::string& text, std::string* err
     }
 
     SavedGame game;
-    auto cells = doc.FindMember("cells");
-    if (cells != doc.MemberEnd() && cells->value.IsArray()) {
+    const rapidjson::Value& root = doc;
+    auto cells = root.FindMember("cells");
+    if (cells != root.MemberEnd() && cells->value.IsArray()) {
         game.hasCells = true;
         const auto entries = cells->value.GetArray();
         for (rapidjson::SizeType i = 0; i < entries.Size() && i < SavedGame::kCellCount; ++i)
             game.cells[i] = readSticks(entries[i]);
     }
-    auto options = doc.FindMember("options");
-    if (options != doc.MemberEnd() && options->value.IsArray()) {
+    auto options = root.FindMember("options");
+    if (options != root.MemberEnd() && options->value.IsArray()) {
         game.hasOptions = true;
         const auto entries = options->value.GetArray();
         for (rapidjson::SizeType i = 0; i < entries.Size() && i < SavedGame::kMaxOptions; ++i)
