@@ -60,6 +60,10 @@ TEST_F(BoardTest, CellsAndSlotsSitWhereTheScreenShapePutsThem) {
             EXPECT_NEAR(p.x, 400 + (slot == 0 ? -0.5f : 0.5f) * c.spacing, 1e-2) << "slot " << slot;
             EXPECT_NEAR(p.y, c.optionRowY, 1e-2) << "slot " << slot;
         }
+        // The opening wobble ends at 0.9 on the squattest shape.
+        const float rest = c.screenType == 1 ? 0.9f : 1.0f;
+        EXPECT_FLOAT_EQ(cell(0)->getScaleX(), rest);
+        EXPECT_FLOAT_EQ(piece(0)->getScaleY(), rest);
         EXPECT_NEAR(scene->getControlRowY(), c.controlRowY, 1e-2);
         EXPECT_NEAR(worldOf(scene->getLayer()->getChildByName("mode_value")).y, c.controlRowY - 30, 1e-2);
         // The score sits on the header's button line.

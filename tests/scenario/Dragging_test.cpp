@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "engine/Label.h"
+#include "engine/ProgressTimer.h"
 #include "engine/Sprite.h"
 #include "scenario/PlayFixture.h"
 
@@ -228,6 +230,58 @@ TEST_F(DraggingTest, ATouchReleasedOffTheCellDoesNotTurnIt) {
     touchUp(worldOf(cell(0)) + engine::Vec2(200, 0));
     EXPECT_EQ(cell(0)->getStickColor(0), 2);
     EXPECT_EQ(scene->getMovesLeft(), 150);
+}
+
+class EndlessPlacementTest : public PlayFixture {
+protected:
+    void SetUp() override {
+        PlayFixture::SetUp();
+        startGame(kGameModeEndless);
+        // The level badge belongs to the HUD; stand-ins when it is not there.
+        ring = dynamic_cast<engine::ProgressTimer*>(scene->getLayer()->findChildByNameRecursive("progress"));
+        if (!ring) {
+            ring = engine::ProgressTimer::create(engine::Sprite::createWithSpriteFrameName("level_outline2.png"));
+            ring->setName("progress");
+            scene->getLayer()->addChild(ring);
+        }
+        levelNum = dynamic_cast<engine::Label*>(scene->getLayer()->findChildByNameRecursive("level_num"));
+        if (!levelNum) {
+            levelNum = engine::Label::createWithTTF("1", "fonts/NunitoSans-Bold.ttf", 32);
+            levelNum->setName("level_num");
+            scene->getLayer()->addChild(levelNum);
+        }
+    }
+    engine::ProgressTimer* ring = nullptr;
+    engine::Label* levelNum = nullptr;
+};
+
+TEST_F(EndlessPlacementTest, EveryPlacementGivesOneXPAndMovesTheLevelRing) {
+    LevelManager::getInstance()->setLevelXP(10);
+    dropOnCell(0, 0);
+    EXPECT_EQ(LevelManager::getInstance()->getLevelXP(), 11);
+    EXPECT_EQ(LevelManager::getInstance()->getCurGameXP(), 1);
+    runSeconds(0.15);
+    EXPECT_FLOAT_EQ(ring->getPercentage(), 40);  // 11 × 100 / 27
+
+    tap(worldOf(cell(0)));
+    EXPECT_EQ(LevelManager::getInstance()->getLevelXP(), 11) << "a tap turn gives no XP";
+}
+
+TEST_F(EndlessPlacementTest, ThePlacementBeyondTheLevelsSizeRaisesTheLevel) {
+    LevelManager::getInstance()->setLevelXP(27);
+    dropOnCell(0, 0);
+    EXPECT_EQ(LevelManager::getInstance()->getLevel(), 2);
+    EXPECT_EQ(LevelManager::getInstance()->getLevelXP(), 0) << "the crossing point is not carried over";
+    EXPECT_EQ(levelNum->getString(), "2");
+    EXPECT_FLOAT_EQ(ring->getPercentage(), 0);
+}
+
+TEST_F(EndlessPlacementTest, AFourDigitLevelIsShrunkToFitTheBadge) {
+    LevelManager::getInstance()->setLevel(99999);
+    LevelManager::getInstance()->setLevelXP(LevelManager::getMaxLevelXP(99999));
+    dropOnCell(0, 0);
+    ASSERT_EQ(levelNum->getString(), "100000");
+    EXPECT_NEAR(levelNum->getContentSize().width * levelNum->getScaleX(), 78.5, 1e-3);
 }
 
 }  // namespace

@@ -100,7 +100,9 @@ TEST_F(MatchingTest, AThreeMagicLineMatchesInTheFallbackColour) {
     }
     EXPECT_EQ(rings, 3u);
     for (const engine::Node* child : scene->getLayer()->getChildren()) {
-        if (child->getTypeName() == "MotionStreak") EXPECT_EQ(child->getColor(), (engine::Color3B{228, 133, 5}));
+        if (child->getTypeName() == "MotionStreak") {
+            EXPECT_EQ(child->getColor(), (engine::Color3B{228, 133, 5}));
+        }
     }
     runSeconds(1.3);
     EXPECT_EQ(score(), 10);
