@@ -14,29 +14,13 @@
 #include "engine/Events.h"
 #include "engine/Ref.h"
 #include "game/board/SticksGroup.h"
+#include "game/play/BoardLayout.h"
 #include "game/progress/LevelManager.h"
 #include "game/screens/BaseScene.h"
 
 class SticksCell;
 class SticksGroup;
 struct SavedGame;
-
-/// Where the board goes on a screen: cell spacing, the rows' y and the columns' x.
-struct BoardLayout {
-    float cellSpacing = 220;
-    float controlRowY = 0;
-    float optionRowY = 0;
-    float topRowY = 0;
-    float firstColumnX = 0;
-
-    float rowY(int row) const { return topRowY - row * cellSpacing; }
-    float columnX(int column) const { return firstColumnX + column * cellSpacing; }
-    /// Option slot 0 or 1 sits under the gap between columns slot and slot + 1.
-    float slotX(int slot) const { return (columnX(slot) + columnX(slot + 1)) / 2; }
-
-    static BoardLayout compute(float width, float height, int screenHeightType, float headerHeight,
-                               float bottomMargin);
-};
 
 class GameScene : public BaseScene {
 public:

@@ -4,6 +4,7 @@
 #include "game/board/Stick.h"
 #include "game/board/SticksCell.h"
 #include "game/board/SticksGroup.h"
+#include "game/play/BoardRules.h"
 #include "game/play/GameScene.h"
 #include "game/progress/SoundManager.h"
 #include "game/ui/AnimManager.h"
@@ -29,19 +30,7 @@ engine::EventDispatcher* dispatcher() { return engine::Director::getInstance()->
 }  // namespace
 
 int GameScene::canRotateToPlace(const SticksCell* cell, const SticksGroup* group) {
-    if (!cell || !group) return -1;
-    std::vector<int> filled = group->getFilledAngles();
-    const std::vector<int> free = cell->getUnfilledAngles();
-    for (int k = 0; k < Stick::kAngleCount; ++k) {
-        bool fits = true;
-        for (int j = 0; j < Stick::kAngleCount; ++j) fits = fits && (!filled[j] || free[j]);
-        if (fits) return k;
-        // One clockwise step: every stick moves from slot j to j + 1.
-        std::vector<int> turned(Stick::kAngleCount);
-        for (int j = 0; j < Stick::kAngleCount; ++j) turned[j] = filled[(j + 3) % Stick::kAngleCount];
-        filled = std::move(turned);
-    }
-    return -1;
+    return play::canRotateToPlace(cell, group);
 }
 
 void GameScene::addTouchEventsToSticksGroup(SticksGroup* group) {
