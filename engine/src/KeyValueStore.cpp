@@ -100,7 +100,7 @@ struct KeyValueStore::Impl {
         if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) return fail("open");
         sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, 2000);
-        if (const int code = quickCheck(); code != SQLITE_OK) {
+        if (const int code = integrityCheck(); code != SQLITE_OK) {
             close();
             return OpenFailure{code, std::string("integrity check: ") + sqlite3_errstr(code)};
         }
@@ -120,9 +120,11 @@ struct KeyValueStore::Impl {
     }
 
     // SQLITE_OK, the error that stopped the check, or SQLITE_CORRUPT when it found damage.
-    int quickCheck() {
+    // The full check, not quick_check: an index that disagrees with its table passes the quick
+    // one, and then reads miss keys and writes vanish without an error. The store is tiny.
+    int integrityCheck() {
         sqlite3_stmt* stmt = nullptr;
-        if (!prepare("PRAGMA quick_check", &stmt)) return sqlite3_extended_errcode(db);
+        if (!prepare("PRAGMA integrity_check", &stmt)) return sqlite3_extended_errcode(db);
         int code = sqlite3_step(stmt);
         if (code == SQLITE_ROW) {
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));

@@ -235,6 +235,23 @@ TEST_F(StoreTest, AnUnusableStoreFileIsKeptAsideAndAFreshOneStarts) {
         for (std::size_t i = 4096; i < bytes.size(); i += 7) bytes[i] = static_cast<char>(0xA5);
         writeFile(storeFile(), bytes);
     };
+    // The table's pages swapped with another table's: every page is sound, but the key index
+    // points at rows that are not there.
+    auto indexAstrayDatabase = [this] {
+        sqlite3* db = nullptr;
+        sqlite3_open(storeFile().c_str(), &db);
+        sqlite3_exec(db,
+                     "CREATE TABLE kv (key TEXT PRIMARY KEY, type INTEGER NOT NULL, value);"
+                     "INSERT INTO kv VALUES ('gems', 0, 1), ('coins', 0, 2);"
+                     "CREATE TABLE spare (key TEXT, type INTEGER NOT NULL, value);"
+                     "INSERT INTO spare VALUES ('coins', 0, 7);"
+                     // A fresh file puts kv on page 2, its index on 3, spare on 4.
+                     "PRAGMA writable_schema = ON;"
+                     "UPDATE sqlite_master SET rootpage = 4 WHERE name = 'kv';"
+                     "UPDATE sqlite_master SET rootpage = 2 WHERE name = 'spare';",
+                     nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    };
     struct Case {
         const char* name;
         std::function<void()> make;
@@ -243,6 +260,7 @@ TEST_F(StoreTest, AnUnusableStoreFileIsKeptAsideAndAFreshOneStarts) {
         {"garbage bytes", garbageBytes},
         {"a sqlite file with a foreign table", foreignDatabase},
         {"damaged pages", damagedDatabase},
+        {"an index astray from its table", indexAstrayDatabase},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
