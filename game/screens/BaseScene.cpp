@@ -2,6 +2,7 @@
 
 #include "engine/Director.h"
 #include "game/progress/GameManager.h"
+#include "game/screens/SettingsPopup.h"
 #include "game/ui/CPopup.h"
 
 using namespace engine;
@@ -96,8 +97,9 @@ void BaseScene::onKeyReleased(KeyCode key) {
 void BaseScene::onClick(Ref* sender) {
     auto* node = dynamic_cast<Node*>(sender);
     if (!node) return;
-    // "settings" opens the settings popup; wired in with the popup itself.
-    (void)node;
+    if (node->getName() == "settings") {
+        if (SettingsPopup* popup = SettingsPopup::createPopup(this)) popup->show();
+    }
 }
 
 void BaseScene::onNewCustomEvent(std::string) {}
