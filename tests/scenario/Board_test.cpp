@@ -30,19 +30,23 @@ struct ScreenCase {
     engine::Size frame;
     float visibleHeight;
     int screenType;
+    float headerHeight, headerButtonY;
     float spacing, firstColumnX, topRowY, optionRowY, controlRowY;
 };
 
 TEST_F(BoardTest, CellsAndSlotsSitWhereTheScreenShapePutsThem) {
     const ScreenCase cases[] = {
         // H = 1280 on an 800-wide frame is class 2: header 116, bottom band 116.
-        {{800, 1280}, 1280, 2, 220, 180, 887.75f, 219.4667f, 1071.6667f},
+        {{800, 1280}, 1280, 2, 116, 1222, 220, 180, 887.75f, 219.4667f, 1071.6667f},
         // The desktop default: header 124, bottom band 150; slot 0 at (290, 267.5).
-        {{720, 1280}, 1423, 3, 220, 180, 974.25f, 267.4667f, 1175.6667f},
-        // Tall (ratio 2.0, class 4): header and band are 11 % and 12 % of the height.
-        {{1080, 2160}, 1600, 4, 220, 180, 1070.75f, 324.0f, 1290.3333f},
+        {{720, 1280}, 1423, 3, 124, 1361, 220, 180, 974.25f, 267.4667f, 1175.6667f},
+        // Tall (ratio 2.0, class 4): header and band are 11 % and 12 % of the height, and the
+        // header's buttons sit a third of the way up it.
+        {{1080, 2160}, 1600, 4, 176, 1482.08f, 220, 180, 1070.75f, 324.0f, 1290.3333f},
+        // Taller (ratio 2.11, class 5): 14 % and 15 %.
+        {{720, 1520}, 1689, 5, 236.46f, 1530.5718f, 220, 180, 1130.81f, 385.006f, 1349.9633f},
         // Squat (class 1): the board shrinks to a spacing of 190.
-        {{768, 1024}, 1067, 1, 190, 210, 753.25f, 202.5333f, 911.0f},
+        {{768, 1024}, 1067, 1, 116, 1009, 190, 210, 753.25f, 202.5333f, 911.0f},
     };
     for (const ScreenCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.frame.width << "x" << c.frame.height);
@@ -50,6 +54,9 @@ TEST_F(BoardTest, CellsAndSlotsSitWhereTheScreenShapePutsThem) {
         startGame(kGameModeMoves);
         ASSERT_FLOAT_EQ(scene->getVisibleSize().height, c.visibleHeight);
         EXPECT_EQ(scene->getScreenHeightType(), c.screenType);
+        EXPECT_NEAR(scene->getHeaderBar()->getContentSize().height, c.headerHeight, 1e-2);
+        EXPECT_NEAR(scene->getHeaderButtonY(), c.headerButtonY, 1e-2);
+        EXPECT_NEAR(GameManager::getInstance()->getLayoutConfig().headerButtonY, c.headerButtonY, 1e-2);
         for (int k = 0; k < GameScene::kCellCount; ++k) {
             const engine::Vec2 p = worldOf(cell(k));
             EXPECT_NEAR(p.x, c.firstColumnX + (k % 3) * c.spacing, 1e-2) << "cell " << k;
@@ -67,8 +74,7 @@ TEST_F(BoardTest, CellsAndSlotsSitWhereTheScreenShapePutsThem) {
         EXPECT_NEAR(scene->getControlRowY(), c.controlRowY, 1e-2);
         EXPECT_NEAR(worldOf(scene->getLayer()->getChildByName("mode_value")).y, c.controlRowY - 30, 1e-2);
         // The score sits on the header's button line.
-        EXPECT_NEAR(worldOf(scene->findChildByNameRecursive("score")).y, GameManager::getInstance()->getLayoutConfig().headerButtonY,
-                    1e-2);
+        EXPECT_NEAR(worldOf(scene->findChildByNameRecursive("score")).y, c.headerButtonY, 1e-2);
     }
 }
 
