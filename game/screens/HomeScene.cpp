@@ -8,6 +8,9 @@
 #include "game/play/GameScene.h"
 #include "game/progress/GameManager.h"
 #include "game/progress/SoundManager.h"
+#include "game/screens/MoreAppsPopup.h"
+#include "game/screens/RateAppPopup.h"
+#include "game/screens/StorePopup.h"
 #include "game/ui/CButton.h"
 
 using namespace engine;
@@ -95,11 +98,11 @@ void HomeScene::onClick(Ref* sender) {
     } else if (name == "leaderboard") {
         PCShowLeaderboard();
     } else if (name == "store") {
-        // seam: StorePopup::createPopup(this) then show(), once the store popup lands
+        if (StorePopup* popup = StorePopup::createPopup(this)) popup->show();
     } else if (name == "rate_app") {
-        // seam: RateAppPopup::createPopup(this, "home_scene") then show(), once it lands
+        if (RateAppPopup* popup = RateAppPopup::createPopup(this, "home_scene")) popup->show();
     } else if (name == "more_apps") {
-        // seam: MoreAppsPopup::createPopup(this) then show(), once it lands
+        if (MoreAppsPopup* popup = MoreAppsPopup::createPopup(this)) popup->show();
     } else {
         BaseScene::onClick(sender);
     }

@@ -3,15 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "ScreensFixture.h"
+#include "engine/ImageView.h"
 #include "engine/Sprite.h"
 #include "game/play/GameScene.h"
 #include "game/progress/GameManager.h"
 #include "game/progress/SoundManager.h"
 #include "game/screens/HomeScene.h"
+#include "game/screens/MoreAppsPopup.h"
+#include "game/screens/RateAppPopup.h"
+#include "game/screens/SettingsPopup.h"
+#include "game/screens/StorePopup.h"
 #include "game/ui/CButton.h"
 #include "game/ui/CPopup.h"
 
@@ -184,25 +190,52 @@ TEST_F(HomeTest, BackWithNoPopupClicksAndAsksThePlatformToLeave) {
     }
 }
 
-// Any popup will do: the back key's first press belongs to it.
-class ProbePopup : public CPopup {
-public:
-    static ProbePopup* create(BaseScene* scene) { return engine::createAndInit(new ProbePopup(), scene); }
-    using CPopup::init;
-    using engine::Sprite::init;
-    bool init(BaseScene* scene) { return CPopup::init(scene, 400, 400); }
-};
+template <typename T>
+T* topPopup(HomeScene* home) {
+    engine::ImageView* overlay = home->getOverlayLayer();
+    return overlay->getChildrenCount() ? dynamic_cast<T*>(overlay->getChildren().back()) : nullptr;
+}
 
-TEST_F(HomeTest, BackFirstClosesAnOpenPopupThenAsksToLeave) {
+TEST_F(HomeTest, IconButtonsOpenTheirPopups) {
+    struct Case {
+        const char* button;
+        std::function<CPopup*(HomeScene*)> shown;
+    };
+    const Case cases[] = {
+        {"store", [](HomeScene* h) { return topPopup<StorePopup>(h); }},
+        {"rate_app", [](HomeScene* h) { return topPopup<RateAppPopup>(h); }},
+        {"more_apps", [](HomeScene* h) { return topPopup<MoreAppsPopup>(h); }},
+        {"settings", [](HomeScene* h) { return topPopup<SettingsPopup>(h); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        HomeScene* home = openHome();
+        ASSERT_NE(home, nullptr);
+        engine::AudioEngine::clearPlayedFiles();
+        ASSERT_TRUE(press(c.button));
+        CPopup* popup = c.shown(home);
+        ASSERT_NE(popup, nullptr);
+        EXPECT_TRUE(popup->getIsShown());
+        EXPECT_EQ(timesPlayed("popup.mp3"), 1) << "the popup's own sound, and no click besides";
+        EXPECT_EQ(timesPlayed("click.mp3"), 0);
+        EXPECT_EQ(running<HomeScene>(), home);
+    }
+    HomeScene* home = openHome();
+    ASSERT_TRUE(press("rate_app"));
+    ASSERT_NE(topPopup<RateAppPopup>(home), nullptr);
+    EXPECT_EQ(topPopup<RateAppPopup>(home)->getTriggeredBy(), "home_scene");
+}
+
+TEST_F(HomeTest, BackFirstClosesTheStoreThenAsksToLeave) {
     HomeScene* home = openHome();
     ASSERT_NE(home, nullptr);
-    ProbePopup* popup = ProbePopup::create(home);
-    ASSERT_NE(popup, nullptr);
-    popup->show();
+    ASSERT_TRUE(press("store"));
+    CPopup* store = topPopup<StorePopup>(home);
+    ASSERT_NE(store, nullptr);
     runSeconds(0.7);
 
     keyRelease(KeyCode::Back);
-    EXPECT_FALSE(popup->getIsShown());
+    EXPECT_FALSE(store->getIsShown());
     EXPECT_TRUE(callsTo("handleGameExit").empty());
     runSeconds(0.7);
     EXPECT_EQ(home->getOverlayLayer()->getChildrenCount(), 0u);
