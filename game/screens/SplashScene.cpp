@@ -7,6 +7,7 @@
 #include "engine/Sprite.h"
 #include "engine/Texture.h"
 #include "game/platform/PlatformBridge.h"
+#include "game/play/TutorialScene.h"
 #include "game/progress/GameManager.h"
 #include "game/progress/LevelManager.h"
 #include "game/progress/SoundManager.h"
@@ -65,7 +66,7 @@ void SplashScene::sheduleCallback(float) {
     if (game->isTutorialCompleted()) {
         next = HomeScene::createScene();
     } else {
-        next = HomeScene::createScene();  // seam: TutorialScene::createScene() once the tutorial lands
+        next = TutorialScene::createScene();
     }
     game->loadScene(next, false);
 }
