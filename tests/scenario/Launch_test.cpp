@@ -9,6 +9,7 @@
 #include "ScreensFixture.h"
 #include "engine/Sprite.h"
 #include "engine/Texture.h"
+#include "game/play/TutorialScene.h"
 #include "game/progress/GameManager.h"
 #include "game/screens/HomeScene.h"
 #include "game/screens/SplashScene.h"
@@ -116,7 +117,7 @@ TEST_F(LaunchTest, EveryLaunchCountsOneSessionBeforeTheAtlasLoads) {
     EXPECT_EQ(storedInt("session_count"), 8);
 }
 
-TEST_F(LaunchTest, TheBannerIsAskedForOnlyOnceTheTutorialIsDone) {
+TEST_F(LaunchTest, ABannerAndHomeOnceTheTutorialIsDoneTheTutorialBefore) {
     struct Case {
         bool tutorialCompleted;
         size_t bannerCalls;
@@ -133,6 +134,8 @@ TEST_F(LaunchTest, TheBannerIsAskedForOnlyOnceTheTutorialIsDone) {
         EXPECT_EQ(running<SplashScene>(), nullptr) << "the splash never returns";
         if (c.tutorialCompleted) {
             EXPECT_NE(running<HomeScene>(), nullptr);
+        } else {
+            EXPECT_NE(running<TutorialScene>(), nullptr);
         }
     }
 }
