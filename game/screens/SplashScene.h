@@ -36,6 +36,6 @@ protected:
 
 private:
     int loadedTextureCount = 0;
-    // The load outlives nothing: a splash destroyed before its callback arrives is not called.
+    // A splash destroyed before the atlas arrives must not be called back.
     std::shared_ptr<int> lifeToken = std::make_shared<int>(0);
 };
