@@ -18,6 +18,7 @@
 #include "game/progress/LevelManager.h"
 #include "game/screens/BaseScene.h"
 
+class CButton;
 class SticksCell;
 class SticksGroup;
 struct SavedGame;
@@ -32,6 +33,8 @@ public:
     static constexpr unsigned kCellColor = 0xB1A791;  // 177, 167, 145
     static constexpr const char* kReasonNoMoves = "No Moves!";
     static constexpr const char* kReasonTimeOut = "Time Out!";
+    /// Coins either hint costs.
+    static constexpr int kHintPrice = 300;
 
     /// A new game of `mode` (1 endless, 2 moves, 3 timed); null when the scene cannot initialise.
     static GameScene* createScene(int mode);
@@ -52,13 +55,17 @@ public:
     void handleXPIncreased();
     /// Opens the game-over popup with the final score and the reason the game ended.
     virtual void showGameOver(int score, const std::string& reason);
-    /// Opens the level-up popup (seam for the popup).
+    /// Opens the level-up popup.
     virtual void showLevelUp();
+    /// Whether this launch (its session count, the rate button used) should ask for a rating.
+    static bool shouldAskForRating(int sessionCount, bool rateButtonUsed);
 
-    // --- hints (seams; completed with the hint buttons) ----------------------------------------
+    // --- hints ----------------------------------------------------------------------------------
     virtual void useMagicHint();
     virtual void setGrenadeHintEnbaled(bool enabled);
     virtual void useGrenadeHint(SticksCell* cell);
+    /// Some cell is armed for the grenade.
+    bool isGrenadeModeOn() const;
 
     // --- board and offered pieces --------------------------------------------------------------
     void loadGameBoard();
@@ -134,10 +141,22 @@ public:
 protected:
     explicit GameScene(int mode);
 
-    /// HUD above the board: the score label (and, with the shell, the rest of the header).
+    /// HUD above the board: back, score, crown and high score, coins, mode icon.
     void buildHeader();
-    /// HUD on the control row: the mode's counter (and, with the shell, hints and level badge).
+    /// HUD on the control row: the hint buttons, then the level badge or the mode's counter.
     void buildControlRow();
+    CButton* makeHudButton(const std::string& name, const std::string& frame, int tint, float scale);
+    void addHintButton(const std::string& name, engine::Size size, float x, const std::string& icon, float priceX,
+                       float coinX);
+    void buildLevelBadge();
+    void buildModeCounter();
+    void openStore();
+    /// Ends grenade mode before a popup takes the overlay.
+    void prepareOverlayForPopup();
+    /// On entry: decides once a launch whether to ask, then opens the rate-app popup if asked to.
+    void askForRating();
+    void enterGrenadeMode();
+    void leaveGrenadeMode();
     /// y of the header's button line in the header bar's own coordinates.
     float headerLineY() const;
     float jellyScale() const;

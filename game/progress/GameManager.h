@@ -32,6 +32,9 @@ public:
 
     virtual bool getShowRateApp();
     virtual void setShowRateApp(bool show);
+    /// Whether this launch has decided on asking for a rating yet (the first play scene does).
+    bool isRateAppDecided() const { return rateAppDecided; }
+    void setRateAppDecided() { rateAppDecided = true; }
     /// A copy of the seven palette colours, indexed by colour index.
     virtual std::vector<engine::Color3B> getVtrStickColor();
     virtual LayoutConfig getLayoutConfig();
@@ -83,6 +86,7 @@ private:
 
     int interstitialSeconds = 0;
     bool showRateApp = false;
+    bool rateAppDecided = false;
     std::vector<engine::Color3B> stickColors;
     LayoutConfig layoutConfig;
 
