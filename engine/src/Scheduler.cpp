@@ -68,7 +68,12 @@ struct Scheduler::Impl {
         auto it = targets.find(target);
         if (it == targets.end()) return;
         for (auto& timer : it->second.timers) timer->removed = true;
-        if (it->second.update) it->second.update->removed = true;
+        if (it->second.update) {
+            it->second.update->removed = true;
+            // Marking alone would keep every destroyed node's entry, and the cost of walking
+            // them, for the rest of the run.
+            updates.erase(std::remove(updates.begin(), updates.end(), it->second.update), updates.end());
+        }
         targets.erase(it);
         targetOrder.erase(std::remove(targetOrder.begin(), targetOrder.end(), target), targetOrder.end());
     }
@@ -209,6 +214,10 @@ void Scheduler::unscheduleUpdate(void* target) {
     auto& updates = impl_->updates;
     updates.erase(std::remove(updates.begin(), updates.end(), entry), updates.end());
 }
+
+size_t Scheduler::getUpdateCount() const { return impl_->updates.size(); }
+
+size_t Scheduler::getTargetCount() const { return impl_->targets.size(); }
 
 void Scheduler::update(float dt) {
     if (!(dt > 0) || !std::isfinite(dt)) return;

@@ -2,6 +2,7 @@
 // Keyed callbacks on any target. Scheduling a key that is still pending replaces it and restarts
 // its delay; unscheduling from inside a callback is safe. Targets can be paused as a whole
 // (nodes are paused while they are not in the running scene).
+#include <cstddef>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -36,6 +37,10 @@ public:
     /// Advances time: per-frame updates, then timers.
     void update(float dt);
     void setTimeScale(float s) { timeScale_ = s; }
+
+    /// Per-frame updates registered, and targets known (with timers, an update or a pause).
+    size_t getUpdateCount() const;
+    size_t getTargetCount() const;
 
 private:
     struct Impl;
