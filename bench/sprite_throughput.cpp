@@ -1,0 +1,138 @@
+// Sprites a second in a real window: N sprites of the one atlas, each turning and tinted, drawn
+// through the engine's whole path (actions, draw list, SDL's accelerated renderer). Prints the
+// mean frame time; run it under Xvfb for the figure we compare against.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Actions.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Random.h"
+#include "engine/Renderer.h"
+#include "engine/Scene.h"
+#include "engine/Sprite.h"
+#include "engine/Texture.h"
+#include "engine/Window.h"
+
+namespace {
+
+constexpr int kWarmUpFrames = 30;
+constexpr int kDefaultFrames = 300;
+// Icon-sized frames, as a game screen mostly draws.
+const std::vector<std::string> kFrames = {"coin.png", "crown.png", "dot.png", "clock.png", "hash.png",
+                                          "infinity.png", "grenade.png", "magic_stick.png"};
+
+struct Args {
+    std::vector<int> counts{2000, 200};
+    int frames = kDefaultFrames;
+    std::string assets = TALLOWBRINE_ASSETS_DIR;
+};
+
+bool parseArgs(int argc, char** argv, Args& args) {
+    std::vector<int> counts;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--frames" && i + 1 < argc) {
+            args.frames = std::atoi(argv[++i]);
+        } else if (arg == "--assets" && i + 1 < argc) {
+            args.assets = argv[++i];
+        } else if (std::atoi(arg.c_str()) > 0) {
+            counts.push_back(std::atoi(arg.c_str()));
+        } else {
+            return false;
+        }
+    }
+    if (!counts.empty()) args.counts = counts;
+    return args.frames > 0;
+}
+
+engine::Scene* buildScene(int count, engine::Size visible) {
+    engine::Scene* scene = engine::Scene::create();
+    for (int i = 0; i < count; ++i) {
+        engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(kFrames[size_t(i) % kFrames.size()]);
+        if (!sprite) return nullptr;
+        sprite->setPosition(engine::Random::randomReal(0.0f, visible.width), engine::Random::randomReal(0.0f, visible.height));
+        sprite->setColor({uint8_t(engine::Random::randomInt(64, 255)), uint8_t(engine::Random::randomInt(64, 255)),
+                          uint8_t(engine::Random::randomInt(64, 255))});
+        const float speed = engine::Random::randomReal(90.0f, 360.0f) * (i % 2 ? 1.0f : -1.0f);
+        sprite->runAction(engine::RepeatForever::create(engine::RotateBy::create(1.0f, speed)));
+        scene->addChild(sprite);
+    }
+    return scene;
+}
+
+// Mean milliseconds a frame: events, update, draw list, submission and present.
+double timeFrames(engine::Window& window, int frames) {
+    engine::Director* director = engine::Director::getInstance();
+    const float dt = 1.0f / 60.0f;
+    for (int i = 0; i < kWarmUpFrames; ++i) {
+        window.pollEvents();
+        director->mainLoop(dt);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < frames; ++i) {
+        window.pollEvents();
+        director->mainLoop(dt);
+    }
+    const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
+    return spent.count() / frames;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Args args;
+    if (!parseArgs(argc, argv, args)) {
+        std::fprintf(stderr, "usage: sprite_throughput [--frames N] [--assets DIR] [COUNT...]\n");
+        return 2;
+    }
+    engine::Window::Options options;
+    options.framePixels = {720, 1280};
+    options.title = "sprite throughput";
+    std::string why;
+    std::unique_ptr<engine::Window> window = engine::Window::create(options, &why);
+    if (!window) {
+        std::fprintf(stderr, "%s\n", why.c_str());
+        return 2;
+    }
+    engine::FileUtils::getInstance()->setAssetsRoot(args.assets);
+    engine::Random::seed(7);
+    engine::Director* director = engine::Director::getInstance();
+    engine::RenderView* view = engine::RenderView::create("sprite throughput", options.framePixels);
+    view->setDesignResolutionSize(800, 1280, engine::ResolutionPolicy::FixedWidth);
+    director->setOpenGLView(view);
+    director->setContentScaleFactor(2.0f);
+    director->setRenderBackend(window->getBackend());
+    director->setRasterizeEveryFrame(true);
+    if (!engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("pListFiles/game-assets-1.plist")) {
+        std::fprintf(stderr, "cannot load the atlas from %s\n", args.assets.c_str());
+        return 2;
+    }
+
+    int code = 0;
+    for (int count : args.counts) {
+        engine::Scene* scene = buildScene(count, director->getVisibleSize());
+        if (!scene) {
+            std::fprintf(stderr, "a frame of the atlas is missing\n");
+            code = 2;
+            break;
+        }
+        if (director->getRunningScene())
+            director->replaceScene(scene);
+        else
+            director->runWithScene(scene);
+        const double ms = timeFrames(*window, args.frames);
+        std::printf("%d sprites: %.3f ms a frame (mean of %d), %zu draw calls\n", count, ms, args.frames,
+                    director->getRenderer()->getDrawCalls());
+        std::fflush(stdout);
+    }
+    // The window's backend goes before the director that draws through it.
+    window.reset();
+    engine::TextureCache::reset();
+    engine::Director::reset();
+    return code;
+}
