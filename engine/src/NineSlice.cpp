@@ -1,6 +1,8 @@
 // drawFrame: a frame as one quad, or as a 3x3 grid whose corners keep their size.
 #include <algorithm>
+#include <cmath>
 #include <utility>
+#include <vector>
 
 #include "Drawables.h"
 #include "engine/Renderer.h"
@@ -20,6 +22,40 @@ void fitCaps(float& first, float& second, float length) {
         first *= k;
         second *= k;
     }
+}
+
+// SDL 2.26's software renderer crashes on a textured triangle whose doubled area reaches about
+// 2^19 square pixels (legs of ~724 px) when its texels lie far into a large atlas. Stretched
+// slices are therefore cut into cells of at most this many units: safe up to ~2.8 pixels a unit.
+// Whole grid lines are cut, so no T-junctions appear and the slices still meet without seams.
+constexpr float kMaxCellUnits = 256;
+constexpr int kMaxPiecesPerSlice = 16;
+
+// The grid lines along one axis: the four slice edges plus the cuts inside long slices.
+struct GridLines {
+    float at[3 * kMaxPiecesPerSlice + 1];
+    float tex[3 * kMaxPiecesPerSlice + 1];
+    int count = 0;
+};
+
+GridLines gridLines(const float (&edges)[4], const float (&texEdges)[4]) {
+    GridLines lines;
+    lines.at[0] = edges[0];
+    lines.tex[0] = texEdges[0];
+    lines.count = 1;
+    for (int slice = 0; slice < 3; ++slice) {
+        const float length = edges[slice + 1] - edges[slice];
+        int pieces = 1;
+        if (length > kMaxCellUnits) pieces = std::min(kMaxPiecesPerSlice, int(std::ceil(length / kMaxCellUnits)));
+        for (int k = 1; k <= pieces; ++k) {
+            const float t = float(k) / float(pieces);
+            // The last cut is the slice edge itself, exactly.
+            lines.at[lines.count] = k == pieces ? edges[slice + 1] : lerp(edges[slice], edges[slice + 1], t);
+            lines.tex[lines.count] = k == pieces ? texEdges[slice + 1] : lerp(texEdges[slice], texEdges[slice + 1], t);
+            ++lines.count;
+        }
+    }
+    return lines;
 }
 
 }  // namespace
@@ -62,21 +98,26 @@ void drawFrame(Renderer& renderer, const AffineTransform& nodeToWorld, SpriteFra
     const float ys[4] = {0, bottom, size.height - top, size.height};
     const float vs[4] = {vBottom, lerp(vTop, vBottom, c.origin.y + c.size.height), lerp(vTop, vBottom, c.origin.y),
                          vTop};
-    Vertex vertices[16];
-    for (int row = 0; row < 4; ++row)
-        for (int col = 0; col < 4; ++col)
-            vertices[row * 4 + col] = {nodeToWorld.apply({xs[col], ys[row]}), color, us[col], vs[row]};
-    int indices[54];
-    int n = 0;
-    for (int row = 0; row < 3; ++row) {
-        for (int col = 0; col < 3; ++col) {
-            int bl = row * 4 + col, br = bl + 1, tl = bl + 4, tr = tl + 1;
+    const GridLines columns = gridLines(xs, us);
+    const GridLines rows = gridLines(ys, vs);
+    const int nx = columns.count, ny = rows.count;
+
+    std::vector<Vertex> vertices(size_t(nx) * size_t(ny));
+    for (int row = 0; row < ny; ++row)
+        for (int col = 0; col < nx; ++col)
+            vertices[size_t(row * nx + col)] = {nodeToWorld.apply({columns.at[col], rows.at[row]}), color,
+                                                columns.tex[col], rows.tex[row]};
+    std::vector<int> indices;
+    indices.reserve(size_t(nx - 1) * size_t(ny - 1) * 6);
+    for (int row = 0; row + 1 < ny; ++row) {
+        for (int col = 0; col + 1 < nx; ++col) {
+            int bl = row * nx + col, br = bl + 1, tl = bl + nx, tr = tl + 1;
             // Split along bl-tr: SDL's software renderer turns the other split into rounded
             // rectangle copies, which leave one-pixel seams between the slices.
-            for (int i : {bl, br, tr, bl, tr, tl}) indices[n++] = i;
+            for (int i : {bl, br, tr, bl, tr, tl}) indices.push_back(i);
         }
     }
-    renderer.drawList().addTriangles(texture, blend, vertices, 16, indices, 54);
+    renderer.drawList().addTriangles(texture, blend, vertices.data(), vertices.size(), indices.data(), indices.size());
 }
 
 }  // namespace engine
