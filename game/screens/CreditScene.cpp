@@ -60,7 +60,7 @@ const std::array<CreditScene::Line, CreditScene::kLineCount>& CreditScene::lines
 
 CreditScene::PanelLayout CreditScene::panelLayout(float available) {
     if (!(available > kBasePanelHeight)) {
-        // A non-positive or broken figure would give an invisible or mirrored panel.
+        // No room, or a broken figure, gives an empty panel rather than a mirrored one.
         const float scale = available > 0 ? available / kBasePanelHeight : 0.0f;
         return {kBasePanelHeight, std::isfinite(scale) ? scale : 0.0f};
     }

@@ -41,7 +41,7 @@ TEST_F(InvitationPopupTest, RatingTwiceSendsTwoEventsFromItsOpenerAndStays) {
     EXPECT_TRUE(popup->getIsShown());
 }
 
-TEST_F(InvitationPopupTest, TheOpenerTravelsUnchangedAndStaysValidJson) {
+TEST_F(InvitationPopupTest, TheOpenerTravelsWithTheEventAsValidJson) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"game_scene", R"({"triggered_by":"game_scene"})"},
         {R"(say "hi")", R"({"triggered_by":"say \"hi\""})"},
