@@ -4,8 +4,13 @@
 
 namespace app {
 
-/// Installs the platform backend the game's bridge calls reach. For now a native backend with no
-/// handlers: every call is logged and observed, none has an effect.
+/// Installs the desktop platform side: every helper-class method the game calls has a handler
+/// (analytics file, leaderboard, advert stand-ins, the browser). Headless it never starts a
+/// program; --no-ads turns the adverts off.
 void installDesktopPlatform(const Options& options);
+
+/// The script's `video-complete`: a rewarded video on screen ends as if watched to the end;
+/// without one, the game's reward callback is called directly.
+void reportVideoComplete();
 
 }  // namespace app

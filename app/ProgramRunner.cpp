@@ -19,7 +19,6 @@
 #include "engine/Random.h"
 #include "engine/Texture.h"
 #include "engine/Window.h"
-#include "game/platform/JniCallbacks.h"
 
 namespace app {
 namespace {
@@ -201,9 +200,7 @@ int runScript(Session& session, const RunConfig& config, const std::vector<Scrip
     }
     DriverHooks hooks;
     hooks.application = session.application.get();
-    hooks.videoComplete = config.videoComplete ? config.videoComplete : [] {
-        Java_games_corvalune_tallowbrine_JNIHelper_handleRewardedVideoComplete(nullptr, nullptr);
-    };
+    hooks.videoComplete = config.videoComplete ? config.videoComplete : reportVideoComplete;
     ScriptDriver driver(*clock, session.calls, std::move(hooks));
     const int code = driver.run(commands, err);
     if (code == kExitOk) endLikeAClose(*clock);

@@ -16,7 +16,7 @@ using ApplicationFactory = std::function<std::unique_ptr<engine::Application>()>
 struct RunConfig {
     Options options;
     ApplicationFactory makeApplication;
-    /// `video-complete`; empty: the game's exported reward callback.
+    /// `video-complete`; empty: reportVideoComplete (a video on screen ends, else the reward callback).
     std::function<void()> videoComplete;
     /// For the default assets folder; empty: /proc/self/exe.
     std::string executablePath;

@@ -1,17 +1,21 @@
 #include "game/platform/PlatformBridge.h"
 
 #include <cstdlib>
+#include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 #include <utility>
 #include <vector>
 
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
 #include "engine/Platform.h"
 #include "game/progress/GameManager.h"
 
 namespace {
 
-// The two web addresses live here until they move to a config file.
+constexpr const char* kSettingsFile = "config/platform.json";
+// Used only when the settings file is missing or lacks the address.
 constexpr const char* kDefaultSupportUrl = "https://corvalune.games/support/new";
 constexpr const char* kDefaultDeveloperUrl = "https://corvalune.games/games";
 
@@ -21,9 +25,28 @@ void callVoid(const char* method, const char* signature = kSigVoid, std::vector<
     engine::Platform::callStaticVoidMethod(kJniHelperClass, method, signature, std::move(args));
 }
 
-std::string envOr(const char* name, const char* fallback) {
-    const char* value = std::getenv(name);
-    return value && *value ? value : fallback;
+// The address under `key` in the settings file, or empty (with one line saying why).
+std::string settingsFileValue(const char* key) {
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    if (!files->isFileExist(kSettingsFile)) {
+        engine::logWarning("platform", std::string("no ") + kSettingsFile + "; using the built-in " + key);
+        return {};
+    }
+    // An unreadable file is reported by the file layer itself.
+    const auto text = files->readText(kSettingsFile);
+    if (!text) return {};
+    rapidjson::Document doc;
+    doc.Parse(text->c_str(), text->size());
+    if (doc.HasParseError() || !doc.IsObject()) {
+        engine::logError("platform", std::string(kSettingsFile) + " is not a JSON object; using the built-in " + key);
+        return {};
+    }
+    const auto it = doc.FindMember(key);
+    if (it == doc.MemberEnd() || !it->value.IsString() || it->value.GetStringLength() == 0) {
+        engine::logError("platform", std::string(kSettingsFile) + " has no text '" + key + "'; using the built-in one");
+        return {};
+    }
+    return {it->value.GetString(), it->value.GetStringLength()};
 }
 
 }  // namespace
@@ -91,6 +114,14 @@ void PCHandleGameExit() { callVoid("handleGameExit"); }
 
 void handleWatchVideoCompleted() { GameManager::getInstance()->addCoins(kRewardedVideoCoins, true); }
 
-std::string supportPageUrl() { return envOr("TALLOWBRINE_SUPPORT_URL", kDefaultSupportUrl); }
+std::string platformUrlSetting(const char* key, const char* envVar, const char* fallback) {
+    if (const char* value = envVar ? std::getenv(envVar) : nullptr; value && *value) return value;
+    std::string fromFile = settingsFileValue(key);
+    return fromFile.empty() ? std::string(fallback) : fromFile;
+}
 
-std::string developerPageUrl() { return envOr("TALLOWBRINE_DEVELOPER_URL", kDefaultDeveloperUrl); }
+std::string supportPageUrl() { return platformUrlSetting("supportUrl", "TALLOWBRINE_SUPPORT_URL", kDefaultSupportUrl); }
+
+std::string developerPageUrl() {
+    return platformUrlSetting("developerUrl", "TALLOWBRINE_DEVELOPER_URL", kDefaultDeveloperUrl);
+}

@@ -33,7 +33,10 @@ void handleWatchVideoCompleted();
 
 /// The parameter text of the "rate_app" event: a one-member JSON object.
 std::string rateAppEventParameters(const std::string& triggeredBy);
-/// The support page and the developer page; TALLOWBRINE_SUPPORT_URL / TALLOWBRINE_DEVELOPER_URL
-/// override the defaults.
+/// A web-address setting: the environment variable when set, else `key` of config/platform.json
+/// in the assets, else `fallback`.
+std::string platformUrlSetting(const char* key, const char* envVar, const char* fallback);
+/// The support page and the developer page ("supportUrl", "developerUrl" in config/platform.json);
+/// TALLOWBRINE_SUPPORT_URL / TALLOWBRINE_DEVELOPER_URL override them.
 std::string supportPageUrl();
 std::string developerPageUrl();

@@ -1,0 +1,139 @@
+#include "app/desktop/DesktopPlatform.h"
+
+#include "app/desktop/LeaderboardPanel.h"
+#include "engine/Director.h"
+#include "engine/Log.h"
+#include "game/platform/JniCallbacks.h"
+#include "game/platform/PlatformBridge.h"
+#include "game/progress/GameManager.h"
+
+using engine::PlatformArg;
+using engine::PlatformCall;
+
+namespace app::desktop {
+namespace {
+
+constexpr const char* kModule = "desktop";
+constexpr const char* kVoid = "()V";
+constexpr const char* kIntInt = "(II)V";
+constexpr const char* kTextText = "(Ljava/lang/String;Ljava/lang/String;)V";
+constexpr const char* kIntToBool = "(I)Z";
+constexpr const char* kDefaultRateUrl = "https://corvalune.games/games/tallowbrine/rate";
+constexpr const char* kDefaultShareUrl = "https://corvalune.games/games/tallowbrine/share";
+
+const int* intArg(const PlatformCall& call, size_t i) {
+    return i < call.args.size() ? std::get_if<int>(&call.args[i]) : nullptr;
+}
+
+const std::string* textArg(const PlatformCall& call, size_t i) {
+    return i < call.args.size() ? std::get_if<std::string>(&call.args[i]) : nullptr;
+}
+
+AdSettings adSettingsFor(const DesktopSettings& settings) {
+    AdSettings ads;
+    ads.adsEnabled = !settings.noAds;
+    ads.reward = settings.reward ? settings.reward : [] {
+        Java_games_corvalune_tallowbrine_JNIHelper_handleRewardedVideoComplete(nullptr, nullptr);
+    };
+    // The band every scene keeps free at the bottom is where a phone puts its banner.
+    ads.bannerHeight = [] { return GameManager::getInstance()->getLayoutConfig().bottomMargin; };
+    return ads;
+}
+
+}  // namespace
+
+std::string ratePageUrl() { return platformUrlSetting("rateUrl", "TALLOWBRINE_RATE_URL", kDefaultRateUrl); }
+
+std::string sharePageUrl() { return platformUrlSetting("shareUrl", "TALLOWBRINE_SHARE_URL", kDefaultShareUrl); }
+
+DesktopPlatform::DesktopPlatform(DesktopSettings settings)
+    : settings_(std::move(settings)),
+      urls_(!settings_.headless, "xdg-open", settings_.spawner),
+      ads_(adSettingsFor(settings_)) {
+    installHandlers();
+    setUrlHandler([this](const std::string& url) { urls_.open(url); });
+}
+
+DesktopPlatform::~DesktopPlatform() {
+    if (leaderboardPanel_ && leaderboardPanel_->isOpen() && engine::Director::getInstanceIfExists())
+        leaderboardPanel_->close();
+}
+
+DesktopPlatform* DesktopPlatform::installed() {
+    return dynamic_cast<DesktopPlatform*>(engine::Platform::getBackend());
+}
+
+void DesktopPlatform::handle(const char* method, const char* signature, Body body) {
+    setHandler(method, [method, signature, body = std::move(body)](const PlatformCall& call) {
+        if (call.signature != signature) {
+            engine::logError(kModule, std::string(method) + call.signature + " is not " + method + signature + "; ignored");
+            return false;
+        }
+        return body(call);
+    });
+}
+
+void DesktopPlatform::installHandlers() {
+    handle("showLeaderboard", kVoid, [this](const PlatformCall&) {
+        showLeaderboard();
+        return false;
+    });
+    handle("updateHighScore", kIntInt, [this](const PlatformCall& call) {
+        const int* mode = intArg(call, 0);
+        const int* score = intArg(call, 1);
+        if (mode && score) leaderboard_.submit(*mode, *score, engine::Platform::currentTimeMillis());
+        return false;
+    });
+    handle("trackEvent", kTextText, [this](const PlatformCall& call) {
+        const std::string* name = textArg(call, 0);
+        const std::string* params = textArg(call, 1);
+        if (name && params) analytics_.track(*name, *params);
+        return false;
+    });
+    handle("rateApp", kVoid, [](const PlatformCall&) {
+        engine::Platform::openUrl(ratePageUrl());
+        return false;
+    });
+    handle("shareApp", kVoid, [](const PlatformCall&) {
+        engine::Platform::openUrl(sharePageUrl());
+        return false;
+    });
+    handle("showBannerAd", kVoid, [this](const PlatformCall&) {
+        ads_.showBanner();
+        return false;
+    });
+    handle("hideBannerAd", kVoid, [this](const PlatformCall&) {
+        ads_.hideBanner();
+        return false;
+    });
+    handle("isAdAvailable", kIntToBool, [this](const PlatformCall& call) {
+        const int* kind = intArg(call, 0);
+        return kind && *kind == kAdKindInterstitial && ads_.isInterstitialAvailable();
+    });
+    handle("loadInterstitialAd", kVoid, [this](const PlatformCall&) {
+        ads_.loadInterstitial();
+        return false;
+    });
+    handle("showInterstitialAd", kVoid, [this](const PlatformCall&) {
+        ads_.showInterstitial();
+        return false;
+    });
+    handle("showRewardedVideo", kVoid, [this](const PlatformCall&) {
+        ads_.showRewardedVideo();
+        return false;
+    });
+    handle("handleGameExit", kVoid, [](const PlatformCall&) {
+        // Nothing to ask on a desktop: the platform answers with its finish callback at once.
+        Java_games_corvalune_tallowbrine_JNIHelper_handleFinishGame(nullptr, nullptr);
+        return false;
+    });
+}
+
+void DesktopPlatform::showLeaderboard() {
+    if (isLeaderboardShown()) return;
+    leaderboardPanel_.reset(openLeaderboardPanel(leaderboard_));
+}
+
+bool DesktopPlatform::isLeaderboardShown() const { return leaderboardPanel_ && leaderboardPanel_->isOpen(); }
+
+}  // namespace app::desktop

@@ -1,0 +1,192 @@
+#include "app/desktop/Leaderboard.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <rapidjson/document.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "engine/FileUtils.h"
+#include "engine/Json.h"
+#include "engine/Log.h"
+#include "engine/Platform.h"
+
+namespace app::desktop {
+namespace {
+
+constexpr const char* kModule = "desktop";
+
+bool validMode(int mode) { return mode >= Leaderboard::kFirstMode && mode <= Leaderboard::kLastMode; }
+
+bool fileExists(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+// Kept beside the original under a time-stamped name; empty when it could not be moved.
+std::string moveAside(const std::string& path) {
+    const std::string base = path + ".corrupt-" + std::to_string(engine::Platform::currentTimeMillis());
+    std::string target = base;
+    for (int n = 2; fileExists(target); ++n) target = base + "-" + std::to_string(n);
+    return std::rename(path.c_str(), target.c_str()) == 0 ? target : std::string{};
+}
+
+// Written beside the file and renamed over it, so a crash leaves the old board or the new one.
+bool writeAtomically(const std::string& path, const std::string& text, std::string* why) {
+    const std::string temporary = path + ".tmp";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        *why = std::strerror(errno);
+        return false;
+    }
+    size_t done = 0;
+    bool ok = true;
+    while (ok && done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) ok = false;
+        else done += static_cast<size_t>(n);
+    }
+    ok = ok && ::fsync(fd) == 0;
+    if (!ok) *why = std::strerror(errno);
+    if (::close(fd) != 0 && ok) {
+        *why = std::strerror(errno);
+        ok = false;
+    }
+    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
+        *why = std::strerror(errno);
+        ok = false;
+    }
+    if (!ok) std::remove(temporary.c_str());
+    return ok;
+}
+
+// Reads one mode's list; false when any part of it is not a list of {score, time} records.
+bool readEntries(const rapidjson::Value& list, std::vector<LeaderboardEntry>& out) {
+    if (!list.IsArray()) return false;
+    bool clean = true;
+    for (const auto& item : list.GetArray()) {
+        if (!item.IsObject() || !item.HasMember("score") || !item.HasMember("time") || !item["score"].IsInt() ||
+            !item["time"].IsInt64() || item["score"].GetInt() < 0) {
+            clean = false;
+            continue;
+        }
+        out.push_back({item["score"].GetInt(), item["time"].GetInt64()});
+    }
+    return clean;
+}
+
+void insertRanked(std::vector<LeaderboardEntry>& list, LeaderboardEntry entry) {
+    // After every equal score: the first to reach a score keeps its place.
+    const auto at = std::upper_bound(list.begin(), list.end(), entry,
+                                     [](const LeaderboardEntry& a, const LeaderboardEntry& b) { return a.score > b.score; });
+    list.insert(at, entry);
+    if (list.size() > Leaderboard::kKept) list.resize(Leaderboard::kKept);
+}
+
+}  // namespace
+
+Leaderboard::Leaderboard(std::string path) : path_(std::move(path)) {}
+
+const char* Leaderboard::modeKey(int mode) {
+    switch (mode) {
+        case 1: return "endless";
+        case 2: return "moves";
+        case 3: return "timed";
+        default: return "";
+    }
+}
+
+std::string Leaderboard::path() const {
+    return path_.empty() ? engine::FileUtils::getInstance()->getWritablePath() + "leaderboard.json" : path_;
+}
+
+bool Leaderboard::submit(int mode, int score, int64_t timeMs) {
+    if (!validMode(mode) || score < 0) {
+        engine::logError(kModule, engine::format("leaderboard: score %d of mode %d ignored (modes are 1-3, scores not negative)",
+                                                 score, mode));
+        return false;
+    }
+    ensureLoaded();
+    insertRanked(modes_[static_cast<size_t>(mode - 1)], {score, timeMs});
+    save();
+    return true;
+}
+
+const std::vector<LeaderboardEntry>& Leaderboard::entries(int mode) {
+    static const std::vector<LeaderboardEntry> kNone;
+    if (!validMode(mode)) return kNone;
+    ensureLoaded();
+    return modes_[static_cast<size_t>(mode - 1)];
+}
+
+std::optional<int> Leaderboard::best(int mode) {
+    const auto& list = entries(mode);
+    if (list.empty()) return std::nullopt;
+    return list.front().score;
+}
+
+void Leaderboard::ensureLoaded() {
+    if (loaded_) return;
+    loaded_ = true;
+    load(path());
+}
+
+void Leaderboard::load(const std::string& file) {
+    if (!fileExists(file)) return;
+    const auto text = engine::FileUtils::getInstance()->readText(file);
+    rapidjson::Document doc;
+    bool clean = text.has_value();
+    if (clean) {
+        doc.Parse(text->c_str(), text->size());
+        clean = !doc.HasParseError() && doc.IsObject();
+    }
+    if (clean) {
+        for (int mode = kFirstMode; mode <= kLastMode; ++mode) {
+            auto& list = modes_[static_cast<size_t>(mode - 1)];
+            if (const auto it = doc.FindMember(modeKey(mode)); it != doc.MemberEnd())
+                clean = readEntries(it->value, list) && clean;
+            std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.score > b.score; });
+            if (list.size() > kKept) list.resize(kKept);
+        }
+    }
+    if (clean) return;
+    // What could be read is kept; the file itself is kept aside, never overwritten.
+    const std::string kept = moveAside(file);
+    if (kept.empty()) {
+        writable_ = false;
+        engine::logError(kModule, "'" + file + "' is damaged and cannot be moved aside; new scores are kept in memory only");
+    } else {
+        engine::logError(kModule, "'" + file + "' is damaged; kept as '" + kept + "', the readable scores carry on");
+    }
+}
+
+void Leaderboard::save() {
+    if (!writable_) return;
+    rapidjson::StringBuffer buffer;
+    engine::JsonWriter w(buffer);
+    w.StartObject();
+    for (int mode = kFirstMode; mode <= kLastMode; ++mode) {
+        w.Key(modeKey(mode));
+        w.StartArray();
+        for (const LeaderboardEntry& entry : modes_[static_cast<size_t>(mode - 1)]) {
+            w.StartObject();
+            w.Key("score");
+            w.Int(entry.score);
+            w.Key("time");
+            w.Int64(entry.timeMs);
+            w.EndObject();
+        }
+        w.EndArray();
+    }
+    w.EndObject();
+    const std::string file = path();
+    std::string why;
+    if (!writeAtomically(file, buffer.GetString(), &why))
+        engine::logError(kModule, "cannot save the leaderboard to '" + file + "': " + why);
+}
+
+}  // namespace app::desktop
