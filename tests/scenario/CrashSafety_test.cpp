@@ -6,7 +6,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <optional>
 #include <random>
 #include <spawn.h>
@@ -14,10 +17,14 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <set>
 #include <vector>
 
 #include "engine/KeyValueStore.h"
 #include "engine/Log.h"
+#include "game/progress/SavedGame.h"
+
+#include <rapidjson/document.h>
 
 extern char** environ;
 
@@ -92,30 +99,40 @@ struct Child {
     int reports = -1;  // read end of the child's report pipe
 };
 
-/// Starts this program as a child in `role`, its reports arriving on a pipe.
-Child spawnChild(const std::string& role) {
+/// Starts `argv` with `extraEnv` added; its fd kReportFd is the write end of a pipe whose read
+/// end is returned, its output goes to `outputFile` when given.
+Child spawn(std::vector<std::string> argv, const std::vector<std::string>& extraEnv,
+            const std::string& outputFile = "") {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return {};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], kReportFd);
+    if (!outputFile.empty()) {
+        posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    }
 
-    std::vector<std::string> envStrings;
+    std::vector<std::string> envStrings(extraEnv);
     for (char** e = environ; *e; ++e) envStrings.push_back(*e);
-    envStrings.push_back(std::string(kChildVariable) + "=" + role);
-    std::vector<char*> envp;
+    std::vector<char*> envp, args;
     for (auto& e : envStrings) envp.push_back(e.data());
     envp.push_back(nullptr);
-    // Any filter that matches a test: the child leaves before the first one runs.
-    std::string self = "/proc/self/exe", filter = "--gtest_filter=CrashSafety.*";
-    char* argv[] = {self.data(), filter.data(), nullptr};
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
 
     Child child;
-    if (posix_spawn(&child.pid, self.c_str(), &actions, nullptr, argv, envp.data()) != 0) child.pid = -1;
+    if (posix_spawn(&child.pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0) child.pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     ::close(fds[1]);
     child.reports = fds[0];
     return child;
+}
+
+/// This test program again, as a child in `role`. Any filter that matches a test will do: the
+/// child leaves before the first one runs.
+Child spawnChild(const std::string& role) {
+    return spawn({"/proc/self/exe", "--gtest_filter=CrashSafety.*"}, {std::string(kChildVariable) + "=" + role});
 }
 
 /// Everything the child reported until its end of the pipe closed.
@@ -143,11 +160,17 @@ std::string readFirstLine(int fd) {
     return line;
 }
 
-void killAndReap(const Child& child) {
-    ::kill(child.pid, SIGKILL);
+/// The exit status as waitpid gives it.
+int reap(const Child& child) {
     int status = 0;
     while (::waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
     }
+    return status;
+}
+
+void killAndReap(const Child& child) {
+    ::kill(child.pid, SIGKILL);
+    reap(child);
 }
 
 /// The counters the store may hold after a kill: the last reported flush is complete; a flush
@@ -255,6 +278,140 @@ TEST_F(CrashSafety, StoreKilledAtRandomMomentsHoldsALastFlushedStep) {
     EXPECT_EQ(keptAside(), std::vector<std::string>());
     EXPECT_GT(expected, 0) << "the writer never flushed anything";
     std::printf("%d kills, %d of them during a flush; %d steps flushed\n", kKills, killsInFlight, expected);
+}
+
+// ---- the endless game's save on leaving ----------------------------------------------------
+
+constexpr int kRounds = 8;
+constexpr int kEndlessKills = 60;
+
+std::string slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+/// Rounds of: start an endless game, drop the piece of one slot on some cell, leave with the
+/// back key, write the store out as `store-N.json`. At 720x1280 the pieces wait at
+/// (290, 267.5) and (510, 267.5) and a lifted piece rides 150 above the finger.
+std::string roundsScript(const fs::path& dir) {
+    const float cells[9][2] = {{180, 974.2f}, {400, 974.2f}, {620, 974.2f}, {180, 754.2f}, {400, 754.2f},
+                               {620, 754.2f}, {180, 534.2f}, {400, 534.2f}, {620, 534.2f}};
+    std::ostringstream script;
+    script << "set tutorial_completed true\nwait 1\n";
+    for (int round = 1; round <= kRounds; ++round) {
+        const float* cell = cells[(round * 4) % 9];
+        script << "press infinite\nwait 0.5\n"
+               << "drag " << (round % 2 ? 290 : 510) << " 267.5 " << cell[0] << " " << cell[1] - 150 << " 0.3\n"
+               << "wait 0.8\nkey back\nwait 0.3\n"
+               << "store " << (dir / ("store-" + std::to_string(round) + ".json")).string() << "\n";
+    }
+    return script.str();
+}
+
+/// "endless_progress" in a store dump; nullopt for a dump that is missing or cut short.
+std::optional<std::optional<std::string>> savedIn(const fs::path& dump) {
+    if (!fs::exists(dump)) return std::nullopt;
+    rapidjson::Document doc;
+    const std::string text = slurp(dump);
+    doc.Parse(text.c_str(), text.size());
+    if (doc.HasParseError() || !doc.IsObject()) return std::nullopt;
+    const auto member = doc.FindMember("endless_progress");
+    if (member == doc.MemberEnd() || !member->value.IsString()) return std::optional<std::string>();
+    return std::optional<std::string>(std::string(member->value.GetString(), member->value.GetStringLength()));
+}
+
+/// What a run's store held after each leave, in order, up to the first dump that is not whole.
+std::vector<std::optional<std::string>> savesOf(const fs::path& dir) {
+    std::vector<std::optional<std::string>> saves;
+    for (int round = 1; round <= kRounds; ++round) {
+        auto saved = savedIn(dir / ("store-" + std::to_string(round) + ".json"));
+        if (!saved) break;
+        saves.push_back(*saved);
+    }
+    return saves;
+}
+
+std::string describe(const std::optional<std::string>& saved) { return saved ? *saved : "(absent)"; }
+
+class EndlessLeave : public CrashSafety {
+protected:
+    /// Starts the program on the rounds script with a fresh data directory in `run`.
+    Child startGame(const fs::path& run) {
+        std::error_code ignored;
+        fs::remove_all(run, ignored);
+        fs::create_directories(run);
+        std::ofstream(run / "rounds.txt") << roundsScript(run);
+        return spawn({TALLOWBRINE_BINARY, "--headless", "--mute", "--seed", "11", "--assets", TALLOWBRINE_ASSETS_DIR,
+                      "--data-dir", (run / "data").string(),
+                      "--script", (run / "rounds.txt").string()},
+                     {}, (run / "output.txt").string());
+    }
+};
+
+TEST_F(EndlessLeave, KilledAtRandomMomentsTheSaveIsAbsentThePreviousOrTheNewAndAlwaysReads) {
+    // The reference: the same seed and script always play the same boards.
+    const fs::path reference = dir_ / "reference";
+    const auto started = std::chrono::steady_clock::now();
+    const Child whole = startGame(reference);
+    ASSERT_GT(whole.pid, 0);
+    const int status = reap(whole);
+    ::close(whole.reports);
+    const auto runTime = std::chrono::steady_clock::now() - started;
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << slurp(reference / "output.txt");
+    std::vector<std::optional<std::string>> states = savesOf(reference);
+    ASSERT_EQ(states.size(), static_cast<size_t>(kRounds)) << slurp(reference / "output.txt");
+    const std::set<std::optional<std::string>> distinct(states.begin(), states.end());
+    ASSERT_GE(distinct.size(), 3u) << "the rounds should leave different boards behind";
+    states.insert(states.begin(), std::nullopt);  // before the first leave nothing is saved
+
+    std::mt19937 random(77);
+    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(runTime).count();
+    // The first tenth is start-up, before any save.
+    std::uniform_int_distribution<long long> killAt(micros / 10, micros);
+    int killsAfterASave = 0;  // between a leave's save and its dump
+    for (int kill = 0; kill < kEndlessKills; ++kill) {
+        const fs::path run = dir_ / ("kill-" + std::to_string(kill));
+        const Child game = startGame(run);
+        ASSERT_GT(game.pid, 0);
+        std::this_thread::sleep_for(std::chrono::microseconds(killAt(random)));
+        killAndReap(game);
+        ::close(game.reports);
+
+        const auto dumped = savesOf(run);
+        ASSERT_TRUE(std::equal(dumped.begin(), dumped.end(), states.begin() + 1))
+            << "kill " << kill << ": the run left the reference's path, so its saves cannot be judged";
+        const size_t leaves = dumped.size();
+        std::vector<std::string> errors;
+        engine::setLogSink([&](engine::LogLevel level, const std::string&, const std::string& message) {
+            if (level == engine::LogLevel::Error) errors.push_back(message);
+        });
+        std::optional<std::string> saved;
+        if (const fs::path file = run / "data" / "store.sqlite"; fs::exists(file)) {
+            engine::KeyValueStore store(file.string());
+            const auto values = store.allValues();
+            if (const auto found = values.find("endless_progress"); found != values.end()) {
+                const std::string* text = std::get_if<std::string>(&found->second);
+                saved = text ? *text : "(not a text)";
+            }
+        }
+        engine::setLogSink(nullptr);
+        EXPECT_EQ(errors, std::vector<std::string>()) << "kill " << kill;
+
+        // The leave after the last whole dump may or may not have landed.
+        const bool previous = saved == states[leaves];
+        const bool next = leaves + 1 < states.size() && saved == states[leaves + 1];
+        EXPECT_TRUE(previous || next) << "kill " << kill << " after " << leaves << " leaves: " << describe(saved);
+        killsAfterASave += !previous && next;
+        if (saved) {
+            const auto board = readSavedGame(*saved);
+            ASSERT_TRUE(board.has_value()) << "kill " << kill << ": " << *saved;
+            EXPECT_EQ(writeSavedGame(*board), *saved) << "kill " << kill;
+        }
+    }
+    std::printf("%d kills over %zu different saves; %d landed between a save and its dump\n", kEndlessKills,
+                distinct.size(), killsAfterASave);
 }
 
 }  // namespace
