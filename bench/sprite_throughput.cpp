@@ -23,13 +23,14 @@ namespace {
 constexpr int kWarmUpFrames = 30;
 constexpr int kDefaultFrames = 300;
 // Icon-sized frames, as a game screen mostly draws.
-const std::vector<std::string> kFrames = {"coin.png", "crown.png", "dot.png", "clock.png", "hash.png",
+const std::vector<std::string> kIconFrames = {"coin.png", "crown.png", "dot.png", "clock.png", "hash.png",
                                           "infinity.png", "grenade.png", "magic_stick.png"};
 
 struct Args {
     std::vector<int> counts{2000, 200};
-    int frames = kDefaultFrames;
+    int frameCount = kDefaultFrames;
     std::string assets = TALLOWBRINE_ASSETS_DIR;
+    std::vector<std::string> frames = kIconFrames;
 };
 
 bool parseArgs(int argc, char** argv, Args& args) {
@@ -37,9 +38,11 @@ bool parseArgs(int argc, char** argv, Args& args) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--frames" && i + 1 < argc) {
-            args.frames = std::atoi(argv[++i]);
+            args.frameCount = std::atoi(argv[++i]);
         } else if (arg == "--assets" && i + 1 < argc) {
             args.assets = argv[++i];
+        } else if (arg == "--frame" && i + 1 < argc) {
+            args.frames.assign(1, argv[++i]);
         } else if (std::atoi(arg.c_str()) > 0) {
             counts.push_back(std::atoi(arg.c_str()));
         } else {
@@ -47,13 +50,13 @@ bool parseArgs(int argc, char** argv, Args& args) {
         }
     }
     if (!counts.empty()) args.counts = counts;
-    return args.frames > 0;
+    return args.frameCount > 0;
 }
 
-engine::Scene* buildScene(int count, engine::Size visible) {
+engine::Scene* buildScene(int count, engine::Size visible, const std::vector<std::string>& frames) {
     engine::Scene* scene = engine::Scene::create();
     for (int i = 0; i < count; ++i) {
-        engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(kFrames[size_t(i) % kFrames.size()]);
+        engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(frames[size_t(i) % frames.size()]);
         if (!sprite) return nullptr;
         sprite->setPosition(engine::Random::randomReal(0.0f, visible.width), engine::Random::randomReal(0.0f, visible.height));
         sprite->setColor({uint8_t(engine::Random::randomInt(64, 255)), uint8_t(engine::Random::randomInt(64, 255)),
@@ -87,7 +90,7 @@ double timeFrames(engine::Window& window, int frames) {
 int main(int argc, char** argv) {
     Args args;
     if (!parseArgs(argc, argv, args)) {
-        std::fprintf(stderr, "usage: sprite_throughput [--frames N] [--assets DIR] [COUNT...]\n");
+        std::fprintf(stderr, "usage: sprite_throughput [--frames N] [--frame NAME] [--assets DIR] [COUNT...]\n");
         return 2;
     }
     engine::Window::Options options;
@@ -115,7 +118,7 @@ int main(int argc, char** argv) {
 
     int code = 0;
     for (int count : args.counts) {
-        engine::Scene* scene = buildScene(count, director->getVisibleSize());
+        engine::Scene* scene = buildScene(count, director->getVisibleSize(), args.frames);
         if (!scene) {
             std::fprintf(stderr, "a frame of the atlas is missing\n");
             code = 2;
@@ -125,8 +128,8 @@ int main(int argc, char** argv) {
             director->replaceScene(scene);
         else
             director->runWithScene(scene);
-        const double ms = timeFrames(*window, args.frames);
-        std::printf("%d sprites: %.3f ms a frame (mean of %d), %zu draw calls\n", count, ms, args.frames,
+        const double ms = timeFrames(*window, args.frameCount);
+        std::printf("%d sprites: %.3f ms a frame (mean of %d), %zu draw calls\n", count, ms, args.frameCount,
                     director->getRenderer()->getDrawCalls());
         std::fflush(stdout);
     }

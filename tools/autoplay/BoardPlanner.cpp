@@ -183,6 +183,12 @@ std::optional<Move> turnTowardsLine(const BoardSnapshot& board) {
             best = Move{MoveKind::Turn, -1, tapCell, 0};
         }
     }
+    if (best) {
+        // The last tap towards one line may close it, or another line through the cell.
+        std::array<Slots, kCells> after = board.cells;
+        after[best->cell] = turned(after[best->cell], 1);
+        best->lines = completeLinesThrough(after, best->cell);
+    }
     return best;
 }
 

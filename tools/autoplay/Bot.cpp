@@ -134,7 +134,7 @@ StepKind Bot::onGame(GameScene& scene) {
     if (move->kind == MoveKind::Place)
         place(scene, *move, board);
     else
-        turn(scene, *move);
+        turn(scene, *move, board);
     ++stats_.moves;
     ++movesThisGame_;
     stats_.linesCleared += static_cast<uint64_t>(move->lines);
@@ -180,18 +180,29 @@ void Bot::place(GameScene& scene, const Move& move, const BoardSnapshot& before)
     const size_t sticksBefore = cell->sticks.size();
     int newSticks = 0;
     for (int color : *before.pieces[move.piece]) newSticks += color != kEmpty;
-    if (!dragPieceOnto(loop_, *piece, *cell)) ++stats_.misdrops;
+    if (!dragPieceOnto(loop_, *piece, *cell)) {
+        ++stats_.misdrops;
+        noteAnomaly("misdrop", move, before, scene);
+    }
     ++stats_.placements;
-    // A clear takes sticks away again; only a placement that cleared nothing is checked exactly.
-    if (move.lines == 0 && cell->sticks.size() != sticksBefore + static_cast<size_t>(newSticks)) ++stats_.unexpectedBoards;
+    // Each line cleared takes one stick of this cell at once.
+    if (cell->sticks.size() + static_cast<size_t>(move.lines) != sticksBefore + static_cast<size_t>(newSticks)) {
+        ++stats_.unexpectedBoards;
+        noteAnomaly("unexpected board after a placement", move, before, scene);
+    }
     loop_.runFrames(2);
 }
 
-void Bot::turn(GameScene& scene, const Move& move) {
+void Bot::turn(GameScene& scene, const Move& move, const BoardSnapshot& before) {
     SticksCell* cell = scene.getCell(move.cell);
     if (!cell) return;
+    const size_t sticksBefore = cell->sticks.size();
     loop_.tap(worldCentre(cell));
     ++stats_.turns;
+    if (cell->sticks.size() + static_cast<size_t>(move.lines) != sticksBefore) {
+        ++stats_.unexpectedBoards;
+        noteAnomaly("unexpected board after a tap", move, before, scene);
+    }
     loop_.runFrames(6);  // a turn takes 0.1 s before the cell takes taps again
 }
 
@@ -208,6 +219,26 @@ void Bot::sampleState(GameScene& scene) {
         stats_.bestScoreSeen[mode] = std::max(stats_.bestScoreSeen[mode], scoreThisGame_);
     }
     stats_.lowestCoinsSeen = std::min(stats_.lowestCoinsSeen, GameManager::getInstance()->getCoins());
+}
+
+void Bot::noteAnomaly(const std::string& what, const Move& move, const BoardSnapshot& before, GameScene& scene) {
+    constexpr size_t kKept = 10;
+    if (stats_.anomalies.size() >= kKept) return;
+    auto slots = [](const Slots& s) {
+        std::string text = "[";
+        for (int i = 0; i < kSlots; ++i) text += (i ? "," : "") + std::to_string(s[i]);
+        return text + "]";
+    };
+    std::ostringstream out;
+    out << what << ": " << (move.kind == MoveKind::Place ? "piece " + std::to_string(move.piece) : std::string("tap"))
+        << " on cell " << move.cell << " planned to clear " << move.lines << "; before";
+    for (int c = 0; c < kCells; ++c) out << " " << slots(before.cells[c]);
+    if (move.kind == MoveKind::Place)
+        out << " piece " << slots(*before.pieces[move.piece]) << " steps " << before.fitSteps[move.piece][move.cell];
+    out << "; after";
+    const BoardSnapshot after = readBoard(scene);
+    for (int c = 0; c < kCells; ++c) out << " " << slots(after.cells[c]);
+    stats_.anomalies.push_back(out.str());
 }
 
 std::string Bot::summary() const {

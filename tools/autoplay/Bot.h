@@ -7,6 +7,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "engine/HeadlessLoop.h"
 #include "tools/autoplay/BoardPlanner.h"
@@ -35,7 +36,7 @@ struct BotStats {
     uint64_t grenades = 0;
     /// Drops whose piece was not over the planned cell when released.
     uint64_t misdrops = 0;
-    /// Placements that did not leave the planned sticks in the cell.
+    /// Moves after which the cell did not hold what the plan said (sticks added less lines cleared).
     uint64_t unexpectedBoards = 0;
     /// Games started, by mode (index 1..3).
     std::array<uint64_t, 4> gamesStarted{};
@@ -43,6 +44,8 @@ struct BotStats {
     /// Highest score read during play, by mode.
     std::array<int, 4> bestScoreSeen{};
     int lowestCoinsSeen = 1 << 30;
+    /// The first few misdrops and unexpected boards, described.
+    std::vector<std::string> anomalies;
     /// Long spells in a play scene with nothing to do and no game over.
     uint64_t stalls = 0;
 };
@@ -78,10 +81,11 @@ private:
     StepKind pressWhenSettled(const std::string& name);
     bool tryHint(GameScene& scene);
     void place(GameScene& scene, const Move& move, const BoardSnapshot& before);
-    void turn(GameScene& scene, const Move& move);
+    void turn(GameScene& scene, const Move& move, const BoardSnapshot& before);
     void press(const std::string& name);
     void waitSeconds(double seconds);
     void sampleState(GameScene& scene);
+    void noteAnomaly(const std::string& what, const Move& move, const BoardSnapshot& before, GameScene& scene);
 
     engine::HeadlessLoop& loop_;
     BotOptions options_;
