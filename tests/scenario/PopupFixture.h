@@ -38,10 +38,19 @@ protected:
         ASSERT_TRUE(loadAtlas());
     }
 
+    void TearDown() override {
+        keptHosts.clear();
+        ScreensFixture::TearDown();
+    }
+
     HostScene* startHost(engine::Size frame = {720, 1280}) {
         setFrameSize(frame);
         host = HostScene::createScene();
-        if (host) runScene(host);
+        if (host) {
+            // Kept past its replacement, so a test may still ask it after leaving it.
+            keptHosts.emplace_back(host);
+            runScene(host);
+        }
         return host;
     }
 
@@ -79,6 +88,7 @@ protected:
     }
 
     HostScene* host = nullptr;
+    std::vector<engine::RefPtr<HostScene>> keptHosts;
 };
 
 }  // namespace popuptest
