@@ -178,7 +178,7 @@ class DesktopNoAdsTest : public DesktopAdsTest {
 protected:
     void SetUp() override {
         DesktopAdsTest::SetUp();
-        app::desktop::DesktopSettings settings;
+        app::desktop::DesktopSettings settings = headlessSettings();
         settings.noAds = true;
         installDesktop(settings);
     }

@@ -16,12 +16,17 @@ class DesktopFixture : public popuptest::PopupFixture {
 protected:
     void SetUp() override {
         PopupFixture::SetUp();
-        installDesktop({});
+        installDesktop(headlessSettings());
     }
 
-    /// Replaces the platform side (headless unless the settings say otherwise).
-    app::desktop::DesktopPlatform& installDesktop(app::desktop::DesktopSettings settings) {
+    static app::desktop::DesktopSettings headlessSettings() {
+        app::desktop::DesktopSettings settings;
         settings.headless = true;
+        return settings;
+    }
+
+    /// Replaces the platform side.
+    app::desktop::DesktopPlatform& installDesktop(app::desktop::DesktopSettings settings) {
         auto backend = std::make_unique<app::desktop::DesktopPlatform>(std::move(settings));
         desktop = backend.get();
         engine::Platform::setBackend(std::move(backend));

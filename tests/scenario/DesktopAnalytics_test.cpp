@@ -1,0 +1,147 @@
+// The desktop's analytics file: one valid JSON object a line, the parameter text kept as the
+// game sent it, whatever bytes it holds.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <rapidjson/document.h>
+
+#include "DesktopFixture.h"
+#include "app/desktop/AnalyticsLog.h"
+#include "engine/Director.h"
+#include "game/platform/PlatformBridge.h"
+#include "game/progress/GameManager.h"
+#include "game/screens/HomeScene.h"
+
+namespace fs = std::filesystem;
+using app::desktop::analyticsLine;
+using app::desktop::toValidUtf8;
+
+namespace {
+
+struct Event {
+    std::string event;
+    std::string params;
+    bool timeIsANumber = false;
+};
+
+/// Every line of the file, parsed; a line that is not a JSON object fails the test.
+std::vector<Event> readEvents(const fs::path& path) {
+    std::vector<Event> events;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        rapidjson::Document doc;
+        doc.Parse(line.c_str(), line.size());
+        EXPECT_FALSE(doc.HasParseError()) << line;
+        if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("event") || !doc.HasMember("params")) {
+            ADD_FAILURE() << "not an event: " << line;
+            continue;
+        }
+        events.push_back({{doc["event"].GetString(), doc["event"].GetStringLength()},
+                          {doc["params"].GetString(), doc["params"].GetStringLength()},
+                          doc.HasMember("time") && doc["time"].IsInt64()});
+    }
+    return events;
+}
+
+class DesktopAnalyticsTest : public desktoptest::DesktopFixture {
+protected:
+    fs::path file() const { return fs::path(dataDir()) / "analytics.jsonl"; }
+};
+
+TEST_F(DesktopAnalyticsTest, TheSoundSwitchAndTheRateButtonWriteTheirEvents) {
+    GameManager::getInstance()->loadScene(HomeScene::createScene(), false);
+    stepFrame();
+
+    ASSERT_TRUE(press("settings"));
+    runSeconds(kEntrance);
+    ASSERT_TRUE(press("sound"));
+    ASSERT_TRUE(press("close"));
+    runSeconds(kExit);
+    ASSERT_TRUE(press("rate_app"));  // home's button opens the popup...
+    runSeconds(kEntrance);
+    ASSERT_TRUE(press("rate_app"));  // ...whose own button, on top, rates
+
+    const std::vector<Event> events = readEvents(file());
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].event, "sound_off");
+    EXPECT_EQ(events[0].params, "");
+    EXPECT_EQ(events[1].event, "rate_app");
+    EXPECT_EQ(events[1].params, R"({"triggered_by":"home_scene"})");
+    for (const Event& e : events) EXPECT_TRUE(e.timeIsANumber) << e.event;
+    EXPECT_EQ(urls, std::vector<std::string>{app::desktop::ratePageUrl()}) << "rating opens the store page";
+}
+
+TEST_F(DesktopAnalyticsTest, EveryLineIsValidJsonWhateverTheTextHolds) {
+    struct Case {
+        const char* name;
+        std::string event;
+        std::string params;
+        std::string expectedParams;
+    };
+    const Case cases[] = {
+        {"quotes and backslashes", "e", R"({"a":"b\"c"} \ )", R"({"a":"b\"c"} \ )"},
+        {"a line break", "e", "one\ntwo\r\n", "one\ntwo\r\n"},
+        {"a NUL byte", "e", std::string("a\0b", 3), std::string("a\0b", 3)},
+        {"non-ASCII", "caf\xC3\xA9", "\xF0\x9F\x98\x80 \xE2\x80\xA6", "\xF0\x9F\x98\x80 \xE2\x80\xA6"},
+        {"broken UTF-8", "e", "ok\xFFok\xC3", "ok\xEF\xBF\xBDok\xEF\xBF\xBD"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string line = analyticsLine(c.event, c.params, 1700000000123);
+        EXPECT_EQ(line.find('\n'), std::string::npos) << "one event, one line";
+        rapidjson::Document doc;
+        doc.Parse(line.c_str(), line.size());
+        ASSERT_FALSE(doc.HasParseError()) << line;
+        EXPECT_EQ(std::string(doc["event"].GetString(), doc["event"].GetStringLength()), c.event);
+        EXPECT_EQ(std::string(doc["params"].GetString(), doc["params"].GetStringLength()), c.expectedParams);
+        EXPECT_EQ(doc["time"].GetInt64(), 1700000000123);
+    }
+}
+
+TEST_F(DesktopAnalyticsTest, OnlyWellFormedUtf8PassesUnchanged) {
+    struct Case {
+        const char* name;
+        std::string in;
+        std::string out;
+    };
+    const std::string r = "\xEF\xBF\xBD";
+    const Case cases[] = {
+        {"plain", "abc", "abc"},
+        {"two, three and four bytes", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
+        {"overlong slash", "\xC0\xAF", r + r},
+        {"surrogate", "\xED\xA0\x80", r + r + r},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", r + r + r + r},
+        {"cut short at the end", "a\xE2\x82", "a" + r + r},
+        {"stray continuation", "\x80z", r + "z"},
+    };
+    for (const Case& c : cases) {
+        bool changed = false;
+        EXPECT_EQ(toValidUtf8(c.in, &changed), c.out) << c.name;
+        EXPECT_EQ(changed, c.in != c.out) << c.name;
+    }
+}
+
+TEST_F(DesktopAnalyticsTest, EventsAreAppendedAsTheyHappen) {
+    desktop->analytics().track("first", "");
+    EXPECT_EQ(readEvents(file()).size(), 1u) << "written before the next event";
+    PCTrackEvent("second", "{}");
+    const auto events = readEvents(file());
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1].event, "second");
+    EXPECT_EQ(events[1].params, "{}");
+}
+
+TEST_F(DesktopAnalyticsTest, AFileThatCannotBeWrittenLosesOnlyThatEvent) {
+    app::desktop::AnalyticsLog log((fs::path(dataDir()) / "missing-folder" / "analytics.jsonl").string());
+    log.track("lost", "");
+    bool reported = false;
+    for (const std::string& line : logLines()) reported |= line.rfind("[desktop] cannot write the analytics event 'lost'", 0) == 0;
+    EXPECT_TRUE(reported);
+    desktop->analytics().track("kept", "");
+    EXPECT_EQ(readEvents(file()).size(), 1u);
+}
+
+}  // namespace
