@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "PopupFixture.h"
+#include "scenario/PlayFixture.h"
 #include "engine/ProgressTimer.h"
 #include "game/progress/LevelManager.h"
 #include "game/screens/LevelUpPopup.h"
@@ -163,6 +164,32 @@ TEST_F(LevelUpPopupTest, TheFirstWayOutChosenStands) {
     ASSERT_TRUE(press("leaderboard"));
     runSeconds(0.3);
     EXPECT_TRUE(callsTo("showLeaderboard").empty());
+}
+
+// The whole road: the placement that carries the player past level 1's size, in the real game.
+class LevelUpInPlayTest : public PlayFixture {};
+
+TEST_F(LevelUpInPlayTest, APlacementPastTheLevelSizeShowsTheOldLevelTurningIntoTheNew) {
+    LevelManager::getInstance()->setLevelXP(27);
+    startGame(kGameModeEndless);
+    dropOnCell(0, 0);
+    runFrames(1);
+    engine::ImageView* overlay = scene->getOverlayLayer();
+    ASSERT_GT(overlay->getChildrenCount(), 0u);
+    auto* popup = dynamic_cast<LevelUpPopup*>(overlay->getChildren().back());
+    ASSERT_NE(popup, nullptr);
+    engine::Label* number = popup->getLevelNumber();
+    EXPECT_EQ(number->getString(), "1");
+    runSeconds(1.9);
+    EXPECT_EQ(number->getString(), "1");
+    runSeconds(0.4);
+    EXPECT_EQ(number->getString(), "2");
+    EXPECT_FLOAT_EQ(number->getScaleX(), 1.0f);
+
+    ASSERT_TRUE(press("continue"));
+    runSeconds(0.3);
+    EXPECT_EQ(overlay->getChildrenCount(), 0u);
+    EXPECT_EQ(engine::Director::getInstance()->getRunningScene(), scene) << "the game goes on";
 }
 
 }  // namespace
