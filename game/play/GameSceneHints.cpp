@@ -1,5 +1,7 @@
 // The two hints bought with coins: the magic stick that replaces an offered piece, and the
 // grenade that empties one board cell.
+#include <algorithm>
+
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "game/board/Stick.h"
@@ -80,17 +82,14 @@ void GameScene::enterGrenadeMode() {
         return;
     }
     if (isGrenadeModeOn()) return;
+    const bool anySticks = std::any_of(cells.begin(), cells.end(), [](const auto& cell) { return !cell->isEmpty(); });
+    if (!anySticks) return;
     engine::ImageView* overlay = getOverlayLayer();
     // A popup still sliding out owns the overlay until it is gone.
     if (overlay->getChildrenCount() > 0) return;
 
-    bool raised = false;
-    for (const auto& cell : cells) {
-        if (cell->isEmpty()) continue;
-        moveCell(cell.get(), overlay);
-        raised = true;
-    }
-    if (!raised) return;
+    for (const auto& cell : cells)
+        if (!cell->isEmpty()) moveCell(cell.get(), overlay);
 
     if (CButton* exit = makeHudButton("grenade_hint_exit", "back.png", kExitTint, 1.0f)) {
         exit->setPosition(overlay->convertToNodeSpace({90, headerButtonY}));

@@ -1,6 +1,7 @@
 // The play scene's shell: the HUD and its buttons, the back action, notifications, the timed
 // countdown, the endless level badge, and the popups that end or interrupt a game.
 #include <algorithm>
+#include <limits>
 
 #include "engine/Actions.h"
 #include "engine/Label.h"
@@ -245,7 +246,9 @@ void GameScene::handleXPIncreased() {
     const int x = levels->getLevelXP();
     const int m = LevelManager::getMaxLevelXP(levels->getLevel());
     if (x > m) {
-        levels->setLevel(levels->getLevel() + 1);
+        // A damaged store may hold the largest level; it stays there rather than wrapping.
+        const int level = levels->getLevel();
+        levels->setLevel(level == std::numeric_limits<int>::max() ? level : level + 1);
         levels->setLevelXP(0);
         if (auto* levelNum = dynamic_cast<engine::Label*>(mainLayer->findChildByNameRecursive("level_num"))) {
             levelNum->setString(std::to_string(levels->getLevel()));
