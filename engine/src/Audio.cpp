@@ -71,6 +71,9 @@ int AudioEngine::play2d(const std::string& file, bool loop, float volume) {
         return kInvalidId;
     }
     AudioState& s = state();
+    // A game left running plays sounds for hours; the record keeps the recent ones only.
+    if (s.playedFiles.size() >= 2 * kPlayedFilesKept)
+        s.playedFiles.erase(s.playedFiles.begin(), s.playedFiles.end() - kPlayedFilesKept);
     s.playedFiles.push_back(file);
     if (auto observer = s.playObserver) observer(file);
     // A NaN volume would reach the mixer as garbage; silence is the safe reading of it.

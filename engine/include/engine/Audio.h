@@ -1,6 +1,7 @@
 #pragma once
 // Short sound effects. SDL2_mixer in the desktop window; headless (and --mute) nothing is decoded
 // but ids are still answered for existing files and every request is recorded.
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -29,7 +30,10 @@ public:
     static int play2d(const std::string& file, bool loop = false, float volume = 1.0f);
     /// Shuts the backend down; a later call starts on a fresh silent backend.
     static void end();
-    /// Every file asked to play since start (or the last clear), as given.
+    /// The record keeps at least this many of the latest requests (and at most twice as many).
+    static constexpr size_t kPlayedFilesKept = 4096;
+    /// Every file asked to play since start (or the last clear), as given, up to the most recent
+    /// kPlayedFilesKept..2×kPlayedFilesKept.
     static const std::vector<std::string>& getPlayedFiles();
     static void clearPlayedFiles();
     /// Observer for the driver's trace.
