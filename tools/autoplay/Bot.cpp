@@ -225,9 +225,9 @@ void Bot::noteAnomaly(const std::string& what, const Move& move, const BoardSnap
     constexpr size_t kKept = 10;
     if (stats_.anomalies.size() >= kKept) return;
     auto slots = [](const Slots& s) {
-        std::string text = "[";
-        for (int i = 0; i < kSlots; ++i) text += (i ? "," : "") + std::to_string(s[i]);
-        return text + "]";
+        std::ostringstream text;
+        text << '[' << s[0] << ',' << s[1] << ',' << s[2] << ',' << s[3] << ']';
+        return text.str();
     };
     std::ostringstream out;
     out << what << ": " << (move.kind == MoveKind::Place ? "piece " + std::to_string(move.piece) : std::string("tap"))

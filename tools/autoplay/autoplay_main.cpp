@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Audio.h"
 #include "engine/Director.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Log.h"
@@ -27,6 +28,7 @@ struct Args {
     // Moves at the start and at the end whose memory is compared.
     uint64_t window = 1000;
     bool verbose = false;
+    bool forgetSounds = false;
 };
 
 bool parseArgs(int argc, char** argv, Args& args) {
@@ -41,6 +43,8 @@ bool parseArgs(int argc, char** argv, Args& args) {
             args.dataDir = argv[++i];
         } else if (arg == "--window" && hasValue) {
             args.window = std::strtoull(argv[++i], nullptr, 10);
+        } else if (arg == "--forget-sounds") {
+            args.forgetSounds = true;
         } else if (arg == "--verbose") {
             args.verbose = true;
         } else if (arg == "--capture" && i + 2 < argc) {
@@ -72,7 +76,7 @@ int main(int argc, char** argv) {
     if (!parseArgs(argc, argv, args)) {
         std::fprintf(stderr,
                      "usage: autoplay_soak [--moves N] [--seed S] [--data-dir DIR] [--window N] "
-                     "[--capture MOVE FILE] [--verbose]\n");
+                     "[--capture MOVE FILE] [--verbose] [--forget-sounds]\n");
         return 2;
     }
     uint64_t logLines = 0;
@@ -109,6 +113,7 @@ int main(int argc, char** argv) {
                          static_cast<unsigned long long>(done));
             break;
         }
+        if (args.forgetSounds) engine::AudioEngine::clearPlayedFiles();
         const long rss = autoplay::currentRssKb();
         if (done < window) firstPeak = std::max(firstPeak, rss);
         if (done >= args.moves - window) lastPeak = std::max(lastPeak, rss);
