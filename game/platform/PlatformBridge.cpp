@@ -25,13 +25,11 @@ void callVoid(const char* method, const char* signature = kSigVoid, std::vector<
     engine::Platform::callStaticVoidMethod(kJniHelperClass, method, signature, std::move(args));
 }
 
-// The address under `key` in the settings file, or empty (with one line saying why).
+// The address under `key` in the settings file, or empty (a damaged file says why in one line).
 std::string settingsFileValue(const char* key) {
     engine::FileUtils* files = engine::FileUtils::getInstance();
-    if (!files->isFileExist(kSettingsFile)) {
-        engine::logWarning("platform", std::string("no ") + kSettingsFile + "; using the built-in " + key);
-        return {};
-    }
+    // No file is a normal set-up (a phone shell ships none): the built-in addresses are meant for it.
+    if (!files->isFileExist(kSettingsFile)) return {};
     // An unreadable file is reported by the file layer itself.
     const auto text = files->readText(kSettingsFile);
     if (!text) return {};

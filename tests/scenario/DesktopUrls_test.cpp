@@ -155,21 +155,25 @@ TEST_F(DesktopUrlSettingsTest, TheFileGivesTheAddressAndItsFaultsFallBackToTheBu
         const char* name;
         const char* file;  // null: no file
         std::string expected;
+        size_t logLines;
     };
+    const std::string fallback = "https://fallback.example/";
     const Case cases[] = {
-        {"from the file", R"({"supportUrl": "https://file.example/help"})", "https://file.example/help"},
-        {"no file", nullptr, "https://fallback.example/"},
-        {"not JSON", "{supportUrl: ", "https://fallback.example/"},
-        {"a list", R"(["https://file.example/help"])", "https://fallback.example/"},
-        {"key missing", R"({"developerUrl": "https://file.example/dev"})", "https://fallback.example/"},
-        {"not a text", R"({"supportUrl": 42})", "https://fallback.example/"},
-        {"empty text", R"({"supportUrl": ""})", "https://fallback.example/"},
+        {"from the file", R"({"supportUrl": "https://file.example/help"})", "https://file.example/help", 0},
+        {"no file, as a phone shell has", nullptr, fallback, 0},
+        {"not JSON", "{supportUrl: ", fallback, 1},
+        {"a list", R"(["https://file.example/help"])", fallback, 1},
+        {"key missing", R"({"developerUrl": "https://file.example/dev"})", fallback, 1},
+        {"not a text", R"({"supportUrl": 42})", fallback, 1},
+        {"empty text", R"({"supportUrl": ""})", fallback, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(assets / "config" / "platform.json");
         if (c.file) writeSettings(c.file);
+        headless().clearLogLines();
         EXPECT_EQ(setting(), c.expected);
+        EXPECT_EQ(logLines().size(), c.logLines);
     }
 }
 
