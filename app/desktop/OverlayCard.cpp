@@ -12,12 +12,17 @@ namespace {
 constexpr const char* kBoldFont = "fonts/NunitoSans-Bold.ttf";
 constexpr const char* kRegularFont = "fonts/NunitoSans-Regular.ttf";
 
-int openCardsOnOverlay() {
-    Node* overlay = Director::getInstance()->getOverlayRoot();
-    int count = 0;
-    for (Node* child : overlay->getChildren())
-        if (dynamic_cast<OverlayCard*>(child)) ++count;
-    return count;
+bool anyCardOnOverlay() {
+    for (Node* child : Director::getInstance()->getOverlayRoot()->getChildren())
+        if (dynamic_cast<OverlayCard*>(child)) return true;
+    return false;
+}
+
+// Each card opened goes below every open one in priority, so the newest hears the back key first.
+int nextBackKeyPriority() {
+    static int opened = 0;
+    if (!anyCardOnOverlay()) opened = 0;
+    return OverlayCard::kBackKeyPriority - ++opened;
 }
 
 }  // namespace
@@ -42,7 +47,7 @@ bool OverlayCard::initCard(const std::string& name, const Color4B& backdrop) {
 void OverlayCard::open() {
     if (isOpen()) return;
     Director* director = Director::getInstance();
-    const int priority = kBackKeyPriority - openCardsOnOverlay();
+    const int priority = nextBackKeyPriority();
     director->getOverlayRoot()->addChild(this, kCardZOrder);
 
     // Bound to the card, so taking it down (cleanup) drops the listener with it.

@@ -9,6 +9,7 @@
 #include <rapidjson/document.h>
 
 #include "DesktopFixture.h"
+#include "app/desktop/AdStandIns.h"
 #include "app/desktop/Leaderboard.h"
 #include "app/desktop/LeaderboardPanel.h"
 #include "engine/Director.h"
@@ -195,6 +196,26 @@ TEST_F(DesktopLeaderboardPanelTest, AClickAnywhereClosesThePanelAndGoesNoFurther
     PCShowLeaderboard();
     tap({5, 5});
     EXPECT_FALSE(panelOnScreen());
+}
+
+TEST_F(DesktopLeaderboardPanelTest, StackedCardsHearTheBackKeyNewestFirst) {
+    using app::desktop::kInterstitialName;
+    using app::desktop::kRewardedVideoName;
+    PCShowLeaderboard();
+    desktop->ads().loadInterstitial();
+    runSeconds(2.1);
+    desktop->ads().showInterstitial();
+    card(kLeaderboardPanelName)->close();  // the oldest goes first, from under the others
+    PCWatchVideoAd();
+    ASSERT_NE(card(kInterstitialName), nullptr);
+    ASSERT_NE(card(kRewardedVideoName), nullptr);
+
+    keyRelease(engine::KeyCode::Back);
+    EXPECT_EQ(card(kRewardedVideoName), nullptr) << "the video, opened last, is on top";
+    EXPECT_NE(card(kInterstitialName), nullptr);
+    keyRelease(engine::KeyCode::Back);
+    EXPECT_EQ(card(kInterstitialName), nullptr);
+    EXPECT_EQ(countCalls("handleGameExit"), 0u);
 }
 
 }  // namespace
