@@ -54,6 +54,23 @@ float levelPercent(int xp, int maxXP) {
     return static_cast<float>(std::clamp(percent, 0LL, 100LL));
 }
 
+// Our coin glyph is wider than the room the price leaves it at some font sizes; it moves right
+// just enough not to touch the last digit.
+void keepCoinClearOfPrice(engine::Node* button) {
+    constexpr float kGap = 2;
+    const engine::Node* price = nullptr;
+    engine::Node* coin = nullptr;
+    for (engine::Node* child : button->getChildren()) {
+        if (dynamic_cast<engine::Label*>(child))
+            price = child;
+        else
+            coin = child;  // the last icon added
+    }
+    if (!price || !coin) return;
+    const float overlap = price->getBoundingBox().getMaxX() + kGap - coin->getBoundingBox().getMinX();
+    if (overlap > 0) coin->setPosition(coin->getPosition() + engine::Vec2(overlap, 0));
+}
+
 void fitLevelNumber(engine::Label* label) {
     const float width = label->getContentSize().width;
     label->setScale(width > kLevelNumMaxWidth ? kLevelNumMaxWidth / width : 1.0f);
@@ -120,6 +137,7 @@ void GameScene::addHintButton(const std::string& name, engine::Size size, float 
     button->addText(std::to_string(kHintPrice), kTextPacked, 22, kBoldFont, {priceX, 0.05f}, {0.5f, 0.5f},
                     engine::TextHAlignment::Center);
     button->addIcon("coin_char.png", kTextPacked, {coinX, 0.05f}, {0.5f, 0.5f});
+    keepCoinClearOfPrice(button);
     button->setPosition(x, controlRowY);
     mainLayer->addChild(button);
 }

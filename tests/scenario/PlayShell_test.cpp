@@ -136,6 +136,13 @@ TEST_F(PlayShellTest, NoHudElementLeavesTheScreenOrCoversTheBoard) {
         for (size_t i = 0; i < boxes.size(); ++i)
             for (size_t j = i + 1; j < boxes.size(); ++j)
                 EXPECT_FALSE(overlap(boxes[i], boxes[j])) << i << " and " << j;
+        for (const char* hint : {"rainbow_hint", "grenade_hint"}) {
+            const auto& parts = hud(hint)->getChildren();
+            for (size_t i = 0; i < parts.size(); ++i)
+                for (size_t j = i + 1; j < parts.size(); ++j)
+                    EXPECT_FALSE(overlap(parts[i]->getWorldBoundingBox(), parts[j]->getWorldBoundingBox()))
+                        << hint << ": " << parts[i]->getTypeName() << " and " << parts[j]->getTypeName();
+        }
         const float boardTop = cell(0)->getWorldBoundingBox().getMaxY();
         for (const char* name : controls) EXPECT_GT(hud(name)->getWorldBoundingBox().getMinY(), boardTop) << name;
     }
