@@ -112,9 +112,10 @@ void drawFrame(Renderer& renderer, const AffineTransform& nodeToWorld, SpriteFra
     for (int row = 0; row + 1 < ny; ++row) {
         for (int col = 0; col + 1 < nx; ++col) {
             int bl = row * nx + col, br = bl + 1, tl = bl + nx, tr = tl + 1;
-            // Split along bl-tr: SDL's software renderer turns the other split into rounded
-            // rectangle copies, which leave one-pixel seams between the slices.
-            for (int i : {bl, br, tr, bl, tr, tl}) indices.push_back(i);
+            // The same split as a single quad: SDL's software renderer draws such an unrotated
+            // pair as a rectangle copy, while its triangle path can crash on stretched triangles
+            // deep in a large atlas. The backend snaps corners to pixels, so slices meet seamlessly.
+            for (int i : {bl, br, tl, tl, br, tr}) indices.push_back(i);
         }
     }
     renderer.drawList().addTriangles(texture, blend, vertices.data(), vertices.size(), indices.data(), indices.size());

@@ -139,9 +139,14 @@ void SdlRenderBackend::render(const DrawList& list, Size framePixels, float pixe
     if (vertices.empty() || indices.empty()) return;
     // Design units with y up → frame pixels with y down.
     xy_.resize(vertices.size() * 2);
+    // The software renderer draws unrotated quads as rectangle copies, each rounded on its own;
+    // snapping corners to whole pixels first keeps neighbouring pieces from leaving seams.
+    const bool snap = surface_ != nullptr;
     for (size_t i = 0; i < vertices.size(); ++i) {
-        xy_[2 * i] = vertices[i].position.x * pixelsPerUnit;
-        xy_[2 * i + 1] = framePixels.height - vertices[i].position.y * pixelsPerUnit;
+        const float x = vertices[i].position.x * pixelsPerUnit;
+        const float y = framePixels.height - vertices[i].position.y * pixelsPerUnit;
+        xy_[2 * i] = snap ? std::round(x) : x;
+        xy_[2 * i + 1] = snap ? std::round(y) : y;
     }
     static_assert(sizeof(Color4B) == sizeof(SDL_Color), "vertex colours are handed to SDL as they are");
     const auto* colors = reinterpret_cast<const SDL_Color*>(&vertices[0].color);
