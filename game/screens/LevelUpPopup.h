@@ -3,23 +3,16 @@
 // number into the new one, the endless score and best, the leaderboard and "Continue". Like the
 // game-over popup it has no visible panel; its elements fade in one after another.
 #include <string>
-#include <vector>
 
-#include "game/ui/CPopup.h"
+#include "game/screens/FullScreenPopup.h"
 
 namespace engine {
 class Label;
-class Layer;
-class Node;
 class ProgressTimer;
 }  // namespace engine
 
-class LevelUpPopup : public CPopup {
+class LevelUpPopup : public FullScreenPopup {
 public:
-    static constexpr float kElementFade = 0.2f;
-    static constexpr float kLayerFadeDelay = 0.2f;
-    static constexpr float kLayerFade = 1.0f;
-    static constexpr float kExitDelay = 0.2f;
     static constexpr float kRingDelay = 1.0f;
     static constexpr float kRingDrain = 1.0f;
     static constexpr float kNumberFlip = 0.1f;
@@ -34,14 +27,9 @@ public:
     using engine::Sprite::init;
     bool init(BaseScene* scene);
 
-    void onClick(engine::Ref* sender) override;
-    void onNewCustomEvent(std::string name) override;
     /// Only the leaderboard button does more than close: it opens the leaderboard.
     void onHide() override;
-    void show() override;
-    void hide() override;
 
-    engine::Layer* getContentLayer() const { return contentLayer; }
     engine::ProgressTimer* getRing() const { return ring; }
     engine::Label* getLevelNumber() const { return levelNumber; }
 
@@ -49,18 +37,13 @@ public:
     static float fittedScale(const engine::Label* label);
 
 protected:
-    LevelUpPopup() = default;
+    LevelUpPopup();
 
 private:
     void addElements();
     void addRing(float x, float y);
     void startRingAnimation();
-    void add(engine::Node* element, int z = 0);
 
-    engine::Layer* contentLayer = nullptr;
     engine::ProgressTimer* ring = nullptr;
     engine::Label* levelNumber = nullptr;
-    // The fade-in follows the order elements were added, not the draw order (the ring is drawn
-    // above its background but comes before it).
-    std::vector<engine::RefPtr<engine::Node>> fadeOrder;
 };
