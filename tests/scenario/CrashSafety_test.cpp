@@ -84,8 +84,8 @@ public:
     void SetUp() override {
         const char* role = std::getenv(kChildVariable);
         if (!role) return;
-        const std::string spec = role;
-        if (spec.rfind("store:", 0) == 0) runStoreWriter(spec.substr(6));
+        const std::string wanted = role;
+        if (wanted.rfind("store:", 0) == 0) runStoreWriter(wanted.substr(6));
         ::_exit(5);
     }
 };
