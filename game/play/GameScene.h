@@ -14,6 +14,7 @@
 #include "engine/Events.h"
 #include "engine/Ref.h"
 #include "game/board/SticksGroup.h"
+#include "game/play/BoardCells.h"
 #include "game/play/BoardLayout.h"
 #include "game/progress/LevelManager.h"
 #include "game/screens/BaseScene.h"
@@ -25,7 +26,7 @@ struct SavedGame;
 
 class GameScene : public BaseScene {
 public:
-    static constexpr int kBoardSize = 3;
+    static constexpr int kBoardSize = play::kBoardSize;
     static constexpr int kCellCount = kBoardSize * kBoardSize;
     static constexpr int kOptionCount = 2;
     static constexpr int kMovesLimit = 150;

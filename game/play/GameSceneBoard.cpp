@@ -1,8 +1,8 @@
 // Board layout, restoring a saved endless game, dealing new pieces and the colour census.
 #include "engine/Log.h"
-#include "game/board/Stick.h"
 #include "game/board/SticksCell.h"
 #include "game/board/SticksGroup.h"
+#include "game/play/BoardCells.h"
 #include "game/play/GameScene.h"
 #include "game/progress/SavedGame.h"
 #include "game/ui/AnimManager.h"
@@ -31,21 +31,8 @@ void GameScene::layOutCells() {
     layout = BoardLayout::compute(visibleSize.width, visibleSize.height, screenHeightType, headerHeight, bottomMargin);
     controlRowY = layout.controlRowY;
     optionRowY = layout.optionRowY;
-    for (int row = 0; row < kBoardSize; ++row) {
-        for (int column = 0; column < kBoardSize; ++column) {
-            SticksCell* cell = SticksCell::create(kCellColor);
-            if (!cell) {
-                // Without its atlas the board cannot be drawn; the rest of the scene still works.
-                engine::logError("play", "cannot create a board cell");
-                return;
-            }
-            cell->setPosition(layout.columnX(column), layout.rowY(row));
-            mainLayer->addChild(cell, 0);
-            cells.emplace_back(cell);
-            addTouchEventsToSticksCell(cell);
-            AnimManager::getInstance()->createJellyEffect(cell, 1, jellyScale());
-        }
-    }
+    play::addBoardCells(mainLayer, layout, kCellColor, jellyScale(), "play", cells,
+                        [this](SticksCell* cell, int) { addTouchEventsToSticksCell(cell); });
 }
 
 void GameScene::restoreProgress() {
@@ -96,17 +83,7 @@ void GameScene::offerPiece(SticksGroup* group, int slot, int zOrder) {
     optionSlotFilled[slot] = true;
 }
 
-ColorCounts GameScene::getUsedColorSticksCount() const {
-    ColorCounts counts;
-    for (const auto& cell : cells) {
-        for (int angle = 0; angle < Stick::kAngleCount; ++angle) {
-            const int color = cell->getStickColor(angle);
-            if (color == Stick::kNoColor || color == Stick::kMagicColor) continue;
-            ++counts[color];
-        }
-    }
-    return counts;
-}
+ColorCounts GameScene::getUsedColorSticksCount() const { return play::countColors(cells); }
 
 engine::Vec2 GameScene::getOptionSlotPosition(int slot) const { return {layout.slotX(slot), optionRowY}; }
 
@@ -114,13 +91,6 @@ SticksGroup* GameScene::getOptionPiece(int slot) const {
     return dynamic_cast<SticksGroup*>(mainLayer->getChildByTag(slot));
 }
 
-SticksCell* GameScene::getCell(int index) const {
-    if (index < 0 || index >= static_cast<int>(cells.size())) return nullptr;
-    return cells[index].get();
-}
+SticksCell* GameScene::getCell(int index) const { return play::cellAt(cells, index); }
 
-int GameScene::getCellIndex(const SticksCell* cell) const {
-    for (size_t i = 0; i < cells.size(); ++i)
-        if (cells[i].get() == cell) return static_cast<int>(i);
-    return -1;
-}
+int GameScene::getCellIndex(const SticksCell* cell) const { return play::indexOfCell(cells, cell); }

@@ -9,6 +9,7 @@
 #include "engine/Log.h"
 #include "engine/Sprite.h"
 #include "game/board/SticksCell.h"
+#include "game/play/BoardCells.h"
 #include "game/progress/GameManager.h"
 #include "game/progress/LevelManager.h"
 #include "game/progress/SoundManager.h"
@@ -76,20 +77,8 @@ void TutorialScene::loadGameBoard() {
     layout = BoardLayout::compute(visibleSize.width, visibleSize.height, screenHeightType, headerHeight, bottomMargin);
     controlRowY = layout.controlRowY;
     optionRowY = layout.optionRowY;
-    for (int row = 0; row < kBoardSize; ++row) {
-        for (int column = 0; column < kBoardSize; ++column) {
-            SticksCell* cell = SticksCell::create(kCellColor);
-            if (!cell) {
-                engine::logError("tutorial", "cannot create a board cell");
-                return;
-            }
-            cell->setPosition(layout.columnX(column), layout.rowY(row));
-            cell->setVisible(row == 1);
-            mainLayer->addChild(cell, 0);
-            cells.emplace_back(cell);
-            AnimManager::getInstance()->createJellyEffect(cell, 1, jellyScale());
-        }
-    }
+    play::addBoardCells(mainLayer, layout, kCellColor, jellyScale(), "tutorial", cells,
+                        [](SticksCell* cell, int row) { cell->setVisible(row == 1); });
 }
 
 void TutorialScene::onEnter() {
@@ -239,16 +228,9 @@ engine::Vec2 TutorialScene::handStart() const { return engine::Vec2(visibleSize.
 
 float TutorialScene::jellyScale() const { return screenHeightType == 1 ? 0.9f : 1.0f; }
 
-SticksCell* TutorialScene::getCell(int index) const {
-    if (index < 0 || index >= static_cast<int>(cells.size())) return nullptr;
-    return cells[index].get();
-}
+SticksCell* TutorialScene::getCell(int index) const { return play::cellAt(cells, index); }
 
-int TutorialScene::getCellIndex(const SticksCell* cell) const {
-    for (size_t i = 0; i < cells.size(); ++i)
-        if (cells[i].get() == cell) return static_cast<int>(i);
-    return -1;
-}
+int TutorialScene::getCellIndex(const SticksCell* cell) const { return play::indexOfCell(cells, cell); }
 
 SticksGroup* TutorialScene::getOption() const {
     return dynamic_cast<SticksGroup*>(mainLayer->getChildByName(kOptionName));

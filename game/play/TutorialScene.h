@@ -11,6 +11,7 @@
 #include "engine/Events.h"
 #include "engine/Ref.h"
 #include "game/board/SticksGroup.h"
+#include "game/play/BoardCells.h"
 #include "game/play/BoardLayout.h"
 #include "game/screens/BaseScene.h"
 
@@ -23,7 +24,7 @@ class SticksCell;
 
 class TutorialScene : public BaseScene {
 public:
-    static constexpr int kBoardSize = 3;
+    static constexpr int kBoardSize = play::kBoardSize;
     static constexpr int kCellCount = kBoardSize * kBoardSize;
     static constexpr unsigned kCellColor = 0xB1A791;  // 177, 167, 145
     static constexpr int kPointsPerMatch = 10;

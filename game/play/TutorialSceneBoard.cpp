@@ -1,34 +1,23 @@
 // The tutorial's board: dragging its pieces onto the one accepted cell, placing them, tapping
 // cell 8, and the short match check.
-#include "engine/Actions.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
-#include "game/board/Stick.h"
 #include "game/board/SticksCell.h"
 #include "game/board/SticksGroup.h"
+#include "game/play/BoardCells.h"
 #include "game/play/BoardRules.h"
 #include "game/play/LineEffects.h"
+#include "game/play/PieceDrag.h"
 #include "game/play/TutorialScene.h"
 #include "game/progress/SoundManager.h"
-#include "game/ui/AnimManager.h"
 
 namespace {
-// A tap's jitter stays below this; only a longer move lifts a piece.
-constexpr float kLiftThreshold = 5;
-// A lifted piece rides this far above the finger, so the finger does not hide it.
-constexpr float kLiftGap = 50;
-constexpr float kLiftDuration = 0.05f;
-constexpr int kDraggedZOrder = 2;
 constexpr int kRowAngle = 2;
 constexpr int kMainDiagonalAngle = 3;
 constexpr float kStepAfterMatch = 1.2f;
 constexpr float kStepAfterSecondPiece = 0.4f;
 
-bool containsLocal(const engine::Node* node, engine::Vec2 world) {
-    const engine::Vec2 p = node->convertToNodeSpace(world);
-    const engine::Size& size = node->getContentSize();
-    return p.x >= 0 && p.y >= 0 && p.x <= size.width && p.y <= size.height;
-}
+using play::containsLocal;
 
 engine::EventDispatcher* dispatcher() { return engine::Director::getInstance()->getEventDispatcher(); }
 }  // namespace
@@ -39,55 +28,23 @@ int TutorialScene::canRotateToPlace(const SticksCell* cell, const SticksGroup* g
 
 bool TutorialScene::isColorsMatched(const std::vector<int>& colors) { return play::isColorsMatched(colors); }
 
-ColorCounts TutorialScene::getUsedColorSticksCount() const {
-    ColorCounts counts;
-    for (const auto& cell : cells) {
-        for (int angle = 0; angle < Stick::kAngleCount; ++angle) {
-            const int color = cell->getStickColor(angle);
-            if (color == Stick::kNoColor || color == Stick::kMagicColor) continue;
-            ++counts[color];
-        }
-    }
-    return counts;
-}
+ColorCounts TutorialScene::getUsedColorSticksCount() const { return play::countColors(cells); }
 
-void TutorialScene::addTouchEventsToSticksGroup(SticksGroup* group) {
-    if (!group) return;
-    auto* listener = engine::EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [this](engine::Touch* t, engine::Event* e) { return onTouchBeganOnSticksGroup(t, e); };
-    listener->onTouchMoved = [this](engine::Touch* t, engine::Event* e) { onTouchMovedOnSticksGroup(t, e); };
-    listener->onTouchEnded = [this](engine::Touch* t, engine::Event* e) { onTouchEndedOnSticksGroup(t, e); };
-    listener->onTouchCancelled = [this](engine::Touch* t, engine::Event* e) { onTouchCancelledOnSticksGroup(t, e); };
-    dispatcher()->addEventListenerWithSceneGraphPriority(listener, group);
-}
+void TutorialScene::addTouchEventsToSticksGroup(SticksGroup* group) { play::addPieceTouchListener(this, group); }
 
 bool TutorialScene::onTouchBeganOnSticksGroup(engine::Touch* touch, engine::Event* event) {
-    auto* group = dynamic_cast<SticksGroup*>(event->getCurrentTarget());
-    if (!group || !group->isIdle || !containsLocal(group, touch->getLocation())) return false;
+    if (!play::beginPieceDrag(play::pieceOf(event), touch)) return false;
     if (hand) hand->setVisible(false);
-    group->isLifted = false;
-    group->setLocalZOrder(kDraggedZOrder);
     return true;
 }
 
+// Unlike the play scene, the piece never turns while it hovers over a cell.
 void TutorialScene::onTouchMovedOnSticksGroup(engine::Touch* touch, engine::Event* event) {
-    auto* group = dynamic_cast<SticksGroup*>(event->getCurrentTarget());
-    if (!group) return;
-    if (touch->getStartLocation().distance(touch->getLocation()) <= kLiftThreshold) return;
-
-    if (!group->isLifted) {
-        const float yLocal = group->convertToNodeSpace(touch->getLocation()).y;
-        group->runAction(engine::MoveBy::create(kLiftDuration, {0, yLocal + kLiftGap}));
-        group->isLifted = true;
-        SoundManager::getInstance()->playSound("stick_move.mp3");
-        return;
-    }
-    group->setPosition(group->getPosition() + touch->getDelta());
+    play::dragPiece(play::pieceOf(event), touch);
 }
 
 void TutorialScene::onTouchEndedOnSticksGroup(engine::Touch*, engine::Event* event) {
-    auto* group = dynamic_cast<SticksGroup*>(event->getCurrentTarget());
+    SticksGroup* group = play::pieceOf(event);
     if (!group) return;
     if (!group->isLifted) {
         // A tap on the piece hid the hand; without it the player would be left with no hint.
@@ -98,44 +55,29 @@ void TutorialScene::onTouchEndedOnSticksGroup(engine::Touch*, engine::Event* eve
         placeSticksGroup(group, target);
         return;
     }
-    group->moveToStartPos();
-    SoundManager::getInstance()->playSound("stick_move.mp3");
+    play::sendPieceHome(group);
     showHandAgain();
 }
 
 void TutorialScene::onTouchCancelledOnSticksGroup(engine::Touch*, engine::Event* event) {
-    auto* group = dynamic_cast<SticksGroup*>(event->getCurrentTarget());
+    SticksGroup* group = play::pieceOf(event);
     if (!group) return;
-    if (group->isLifted) {
-        // Left where the finger was taken away, the piece would hang over the board.
-        group->moveToStartPos();
-        SoundManager::getInstance()->playSound("stick_move.mp3");
-    }
+    // Left where the finger was taken away, the piece would hang over the board.
+    if (group->isLifted) play::sendPieceHome(group);
     showHandAgain();
 }
 
 SticksCell* TutorialScene::findPlaceForMovedSticks(SticksGroup* group) {
     SticksCell* cell = getCell(getAcceptedCellIndex());
-    if (!cell || !group || !cell->getBoundingBox().containsPoint(group->getPosition())) return nullptr;
-    const int k = canRotateToPlace(cell, group);
-    if (k < 0) return nullptr;
-    group->rotateWhileMove(k);
-    return cell;
+    return play::turnToFit(cell, group) ? cell : nullptr;
 }
 
 void TutorialScene::placeSticksGroup(SticksGroup* group, SticksCell* cell) {
     if (!group || !cell) return;
     // The piece is removed below while its own touch handler may still be running.
     engine::RefPtr<SticksGroup> keepAlive(group);
-    dispatcher()->removeEventListenersForTarget(group);
     optionShown = false;
-    for (int angle = 0; angle < Stick::kAngleCount; ++angle) {
-        if (Stick* stick = group->getStick(angle)) cell->addStick(stick);
-    }
-    group->sticks.clear();
-    group->removeFromParent();
-
-    AnimManager::getInstance()->createJellyEffect(cell, 1, jellyScale());
+    play::dropPieceInto(group, cell, jellyScale());
     handleStickCellUpdated(cell);
     fillOptions();
     SoundManager::getInstance()->playSound("stick_place.mp3");
