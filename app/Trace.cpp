@@ -30,6 +30,27 @@ void writeStrings(engine::JsonWriter& w, const std::vector<std::string>& items) 
     w.EndArray();
 }
 
+// The members both the trace line and the `calls` listing give a call.
+void writeCallFields(engine::JsonWriter& w, const engine::PlatformCall& call) {
+    w.Key("method");
+    writeString(w, call.method);
+    w.Key("signature");
+    writeString(w, call.signature);
+    w.Key("args");
+    writeArgs(w, call.args);
+}
+
+// {"key": "value"}
+std::string singleEntry(const char* key, const std::string& value) {
+    rapidjson::StringBuffer buffer;
+    engine::JsonWriter w(buffer);
+    w.StartObject();
+    w.Key(key);
+    writeString(w, value);
+    w.EndObject();
+    return buffer.GetString();
+}
+
 }  // namespace
 
 CallLog::~CallLog() {
@@ -73,12 +94,7 @@ void CallLog::recordPlatformCall(const engine::PlatformCall& call) {
     w.StartObject();
     w.Key("class");
     writeString(w, call.classPath);
-    w.Key("method");
-    writeString(w, call.method);
-    w.Key("signature");
-    writeString(w, call.signature);
-    w.Key("args");
-    writeArgs(w, call.args);
+    writeCallFields(w, call);
     w.EndObject();
     w.EndObject();
     writeTraceLine(buffer.GetString());
@@ -86,26 +102,12 @@ void CallLog::recordPlatformCall(const engine::PlatformCall& call) {
 
 void CallLog::recordUrl(const std::string& url) {
     urls_.push_back(url);
-    if (!trace_) return;
-    rapidjson::StringBuffer buffer;
-    engine::JsonWriter w(buffer);
-    w.StartObject();
-    w.Key("url");
-    writeString(w, url);
-    w.EndObject();
-    writeTraceLine(buffer.GetString());
+    if (trace_) writeTraceLine(singleEntry("url", url));
 }
 
 void CallLog::recordSound(const std::string& path) {
     sounds_.push_back(path);
-    if (!trace_) return;
-    rapidjson::StringBuffer buffer;
-    engine::JsonWriter w(buffer);
-    w.StartObject();
-    w.Key("sound");
-    writeString(w, path);
-    w.EndObject();
-    writeTraceLine(buffer.GetString());
+    if (trace_) writeTraceLine(singleEntry("sound", path));
 }
 
 void CallLog::writeTraceLine(const std::string& json) {
@@ -125,12 +127,7 @@ std::string CallLog::toJson() const {
     w.StartArray();
     for (const engine::PlatformCall& call : calls_) {
         w.StartObject();
-        w.Key("method");
-        writeString(w, call.method);
-        w.Key("signature");
-        writeString(w, call.signature);
-        w.Key("args");
-        writeArgs(w, call.args);
+        writeCallFields(w, call);
         w.EndObject();
     }
     w.EndArray();
