@@ -88,6 +88,15 @@ std::optional<std::string> readFile(const std::string& path) {
     return text.str();
 }
 
+// The value of the dump's "scene" member: the first string after the key.
+std::string sceneName(const std::string& dump) {
+    const size_t key = dump.find("\"scene\"");
+    if (key == std::string::npos) return {};
+    const size_t open = dump.find('"', dump.find(':', key));
+    const size_t close = open == std::string::npos ? open : dump.find('"', open + 1);
+    return close == std::string::npos ? std::string() : dump.substr(open + 1, close - open - 1);
+}
+
 // One untimed run that dumps the scene, so the figure is known to be a launch to the home scene.
 std::string checkReachesHome(const Workspace& work) {
     const std::string script = "set tutorial_completed true\nwait 0.2\ndump " + work.path("dump.json") + "\n";
@@ -96,8 +105,8 @@ std::string checkReachesHome(const Workspace& work) {
     if (!result.ok) return result.why;
     const auto dump = readFile(work.path("dump.json"));
     if (!dump) return "the program wrote no dump";
-    if (dump->find("\"scene\":\"HomeScene\"") == std::string::npos)
-        return "0.2 s after launch the running scene is not the home scene: " + dump->substr(0, 80);
+    if (sceneName(*dump) != "HomeScene")
+        return "0.2 s after launch the running scene is \"" + sceneName(*dump) + "\", not the home scene";
     return {};
 }
 

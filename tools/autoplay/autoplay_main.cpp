@@ -128,6 +128,7 @@ int main(int argc, char** argv) {
     const autoplay::BotStats& stats = bot.stats();
 
     std::printf("%s\n", bot.summary().c_str());
+    for (const std::string& anomaly : stats.anomalies) std::printf("anomaly: %s\n", anomaly.c_str());
     std::printf("%.0f moves a second (%llu moves, %.1f s, %llu frames = %.0f s of game time)\n",
                 double(stats.moves) / spent.count(), static_cast<unsigned long long>(stats.moves), spent.count(),
                 static_cast<unsigned long long>(game.loop().framesStepped()),
@@ -141,7 +142,15 @@ int main(int argc, char** argv) {
     const std::vector<std::string> problems =
         autoplay::checkStoreReadsBack(engine::KeyValueStore::getInstance()->getPath(), stats);
     for (const std::string& problem : problems) std::printf("store: %s\n", problem.c_str());
-    const bool ok = problems.empty() && stats.moves == args.moves && stats.misdrops == 0 && growth <= 5.0;
+    // The sanitizer's own bookkeeping (quarantined frees, shadow memory) grows by design.
+#if defined(__SANITIZE_ADDRESS__)
+    const bool memoryJudged = false;
+    std::printf("memory not judged: built with AddressSanitizer\n");
+#else
+    const bool memoryJudged = true;
+#endif
+    const bool ok = problems.empty() && stats.moves == args.moves && stats.misdrops == 0 &&
+                    stats.unexpectedBoards == 0 && (!memoryJudged || growth <= 5.0);
     std::printf("%s\n", ok ? "soak passed" : "soak FAILED");
     engine::setLogSink(nullptr);
     return ok ? 0 : 1;
