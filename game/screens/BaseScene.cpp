@@ -55,6 +55,8 @@ ImageView* BaseScene::getOverlayLayer() {
         overlayLayer->setPosition(0, 0);
         overlayLayer->setContentSize(visibleSize);
         overlayLayer->setColor(Color3B::black());
+        // Hidden until a popup or the grenade mode dims it.
+        overlayLayer->setOpacity(0);
         addChild(overlayLayer, 5);
     }
     return overlayLayer;
