@@ -2,15 +2,7 @@
 
 #include <vector>
 
-#include "engine/Audio.h"
-#include "engine/Director.h"
-#include "engine/FileUtils.h"
-#include "engine/KeyValueStore.h"
-#include "engine/Label.h"
-#include "engine/Platform.h"
-#include "engine/Ref.h"
-#include "engine/Sprite.h"
-#include "engine/Texture.h"
+#include "engine/Reset.h"
 
 namespace testsupport {
 namespace {
@@ -35,23 +27,10 @@ void registerTestReset(const std::string& name, std::function<void()> reset) {
 }
 
 void resetEngineForTest() {
-    // Joins the image loader first: it hands its results to the director.
-    engine::TextureCache::reset();
-    engine::Director::reset();
-    for (const auto& [name, reset] : registeredResets())
-        if (reset) reset();
-
-    // ---- engine modules: each module's reset goes here -------------------------------------
-    engine::TextureCache::reset();
-    engine::SpriteFrameCache::reset();
-    engine::Label::resetFontCache();
-    engine::KeyValueStore::destroyInstance();
-    engine::AudioEngine::reset();
-    engine::Platform::reset();
-    engine::FileUtils::reset();
-    // ---- end of module resets ---------------------------------------------------------------
-
-    engine::AutoreleasePool::getInstance()->clear();
+    engine::resetEngine([] {
+        for (const auto& [name, reset] : registeredResets())
+            if (reset) reset();
+    });
 }
 
 }  // namespace testsupport

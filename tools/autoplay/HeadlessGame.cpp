@@ -8,10 +8,9 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/KeyValueStore.h"
-#include "engine/Label.h"
 #include "engine/Platform.h"
 #include "engine/Random.h"
-#include "engine/Ref.h"
+#include "engine/Reset.h"
 #include "engine/Sprite.h"
 #include "engine/Texture.h"
 #include "engine/Window.h"
@@ -100,19 +99,12 @@ HeadlessGame::~HeadlessGame() {
     // before the director that draws through it; the game's singletons before the store.
     engine::TextureCache::reset();
     window_.reset();
-    engine::Director::reset();
-    application_.reset();
-    GameManager::destroyInstance();
-    LevelManager::destroyInstance();
-    SoundManager::destroyInstance();
-    engine::TextureCache::reset();
-    engine::SpriteFrameCache::reset();
-    engine::Label::resetFontCache();
-    engine::KeyValueStore::destroyInstance();
-    engine::AudioEngine::reset();
-    engine::Platform::reset();
-    engine::FileUtils::reset();
-    engine::AutoreleasePool::getInstance()->clear();
+    engine::resetEngine([this] {
+        application_.reset();
+        GameManager::destroyInstance();
+        LevelManager::destroyInstance();
+        SoundManager::destroyInstance();
+    });
     if (ownsDataDir_) {
         std::error_code ignored;
         std::filesystem::remove_all(dataDir_, ignored);
