@@ -26,16 +26,6 @@ constexpr int kTouchId = 0;
 // A capture is drawn at once; this only bounds the wait should a backend deliver it later.
 constexpr int kCaptureWaitFrames = 10;
 
-void collectTopmost(Node* node, const std::string& name, Node*& last) {
-    if (!node || !node->isVisible()) return;
-    // Visit order as drawn: children below zero, the node, then the rest.
-    const std::vector<Node*>& children = node->getChildren();
-    size_t i = 0;
-    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) collectTopmost(children[i], name, last);
-    if (node->getName() == name) last = node;
-    for (; i < children.size(); ++i) collectTopmost(children[i], name, last);
-}
-
 void writeNodeOrNull(engine::JsonWriter& w, const Node* node) {
     if (node) {
         node->describe(w);
@@ -106,11 +96,10 @@ ScriptDriver::ScriptDriver(FrameClock& clock, const CallLog& calls, DriverHooks 
     : clock_(clock), calls_(calls), hooks_(std::move(hooks)) {}
 
 Node* ScriptDriver::findTopmostVisible(const std::string& name) {
+    // The overlay is drawn above every scene.
     Director* director = Director::getInstance();
-    Node* last = nullptr;
-    collectTopmost(director->getRunningScene(), name, last);
-    collectTopmost(director->getOverlayRoot(), name, last);
-    return last;
+    if (Node* found = engine::findTopmostVisible(director->getOverlayRoot(), name)) return found;
+    return engine::findTopmostVisible(director->getRunningScene(), name);
 }
 
 int ScriptDriver::run(const std::vector<ScriptCommand>& commands, std::ostream& err) {

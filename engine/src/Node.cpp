@@ -184,6 +184,20 @@ Node* Node::findChildByTagRecursive(int tag) const {
     return nullptr;
 }
 
+Node* findTopmostVisible(Node* root, const std::string& name) {
+    if (!root || !root->isVisible()) return nullptr;
+    // The reverse of the draw order: later children, the node, then the children behind it.
+    const std::vector<Node*>& children = root->getChildren();
+    size_t behind = 0;
+    while (behind < children.size() && children[behind]->getLocalZOrder() < 0) ++behind;
+    for (size_t i = children.size(); i > behind; --i)
+        if (Node* found = findTopmostVisible(children[i - 1], name)) return found;
+    if (root->getName() == name) return root;
+    for (size_t i = behind; i > 0; --i)
+        if (Node* found = findTopmostVisible(children[i - 1], name)) return found;
+    return nullptr;
+}
+
 void Node::setLocalZOrder(int z) {
     if (z == localZOrder_) return;
     localZOrder_ = z;

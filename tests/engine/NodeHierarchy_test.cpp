@@ -185,4 +185,38 @@ TEST_F(NodeHierarchyTest, VisibilityInHierarchyNeedsEveryAncestor) {
     EXPECT_FALSE(leaf->isVisibleInHierarchy());
 }
 
+TEST_F(NodeHierarchyTest, TheTopmostVisibleNodeOfANameIsTheOneDrawnLast) {
+    // Drawn: back (1), root (0), mid (2), mid.child (3), front.back (5), front (4); all but front are "x".
+    struct Case {
+        std::vector<int> hidden;
+        int expected;  // tag, -1 for none
+    };
+    const std::vector<Case> cases = {
+        {{}, 5},
+        {{5}, 3},
+        {{4}, 3},     // a hidden node hides its children
+        {{3, 4}, 2},
+        {{2, 4}, 0},  // the root itself counts
+        {{0}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.hidden));
+        Node* root = named("x");
+        root->setTag(0);
+        Node* mid = named("x");
+        Node* front = named("other");
+        root->addChild(named("x"), -1, 1);
+        root->addChild(mid, 0, 2);
+        root->addChild(front, 1, 4);
+        mid->addChild(named("x"), 0, 3);
+        front->addChild(named("x"), -1, 5);
+        for (int tag : c.hidden) (tag == 0 ? root : root->findChildByTagRecursive(tag))->setVisible(false);
+
+        Node* found = engine::findTopmostVisible(root, "x");
+        EXPECT_EQ(found ? found->getTag() : -1, c.expected);
+    }
+    EXPECT_EQ(engine::findTopmostVisible(named("x"), "nobody"), nullptr);
+    EXPECT_EQ(engine::findTopmostVisible(nullptr, "x"), nullptr);
+}
+
 }  // namespace

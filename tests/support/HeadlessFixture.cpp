@@ -16,20 +16,6 @@
 namespace testsupport {
 namespace {
 
-// Topmost first: the reverse of the order nodes are drawn in.
-engine::Node* findTopmostVisible(engine::Node* node, const std::string& name) {
-    if (!node->isVisible()) return nullptr;
-    const std::vector<engine::Node*>& children = node->getChildren();
-    size_t behind = 0;
-    while (behind < children.size() && children[behind]->getLocalZOrder() < 0) ++behind;
-    for (size_t i = children.size(); i > behind; --i)
-        if (engine::Node* found = findTopmostVisible(children[i - 1], name)) return found;
-    if (node->getName() == name) return node;
-    for (size_t i = behind; i > 0; --i)
-        if (engine::Node* found = findTopmostVisible(children[i - 1], name)) return found;
-    return nullptr;
-}
-
 std::string makeTempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "tallowbrine-test-XXXXXX").string();
     // Without a private directory a test would write into the user's real data.
@@ -96,9 +82,8 @@ void HeadlessEngine::runScene(engine::Scene* scene) {
 
 engine::Node* HeadlessEngine::findByName(const std::string& name) const {
     engine::Director* director = engine::Director::getInstance();
-    if (engine::Scene* scene = director->getRunningScene())
-        if (engine::Node* found = findTopmostVisible(scene, name)) return found;
-    return findTopmostVisible(director->getOverlayRoot(), name);
+    if (engine::Node* found = engine::findTopmostVisible(director->getRunningScene(), name)) return found;
+    return engine::findTopmostVisible(director->getOverlayRoot(), name);
 }
 
 bool HeadlessEngine::press(const std::string& name) {

@@ -13,20 +13,6 @@
 namespace autoplay {
 namespace {
 
-// Topmost first: the reverse of the drawing order (children behind their parent come last).
-engine::Node* findTopmostVisible(engine::Node* node, const std::string& name) {
-    if (!node || !node->isVisible()) return nullptr;
-    const std::vector<engine::Node*>& children = node->getChildren();
-    size_t behind = 0;
-    while (behind < children.size() && children[behind]->getLocalZOrder() < 0) ++behind;
-    for (size_t i = children.size(); i > behind; --i)
-        if (engine::Node* found = findTopmostVisible(children[i - 1], name)) return found;
-    if (node->getName() == name) return node;
-    for (size_t i = behind; i > 0; --i)
-        if (engine::Node* found = findTopmostVisible(children[i - 1], name)) return found;
-    return nullptr;
-}
-
 Slots slotsOf(const std::unordered_map<int, Stick*>& sticks) {
     Slots slots;
     slots.fill(kEmpty);
@@ -46,8 +32,8 @@ size_t countNodes(const engine::Node* root) {
 
 engine::Node* findVisibleByName(const std::string& name) {
     engine::Director* director = engine::Director::getInstance();
-    if (engine::Node* found = findTopmostVisible(director->getRunningScene(), name)) return found;
-    return findTopmostVisible(director->getOverlayRoot(), name);
+    if (engine::Node* found = engine::findTopmostVisible(director->getRunningScene(), name)) return found;
+    return engine::findTopmostVisible(director->getOverlayRoot(), name);
 }
 
 engine::Vec2 worldCentre(const engine::Node* node) {

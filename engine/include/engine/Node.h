@@ -204,4 +204,8 @@ protected:
     bool updateScheduled_ = false;
 };
 
+/// The visible node of that name drawn last under `root` (root included), or null. A hidden node
+/// hides everything below it. What a tap on the name would reach first.
+Node* findTopmostVisible(Node* root, const std::string& name);
+
 }  // namespace engine
