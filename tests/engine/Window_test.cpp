@@ -76,6 +76,8 @@ TEST(WindowMapping, WindowPixelsBecomeDesignUnits) {
         EXPECT_NEAR(got.x, c.design.x, 0.5f) << c.name;
         EXPECT_NEAR(got.y, c.design.y, 0.5f) << c.name;
     }
+    // No director drains the pool here; the views would outlive the test as leaks.
+    engine::AutoreleasePool::getInstance()->clear();
 }
 
 TEST(WindowMapping, DefaultFrameIsTheLargestExactPortraitFit) {
