@@ -209,9 +209,27 @@ BENCHMARK(BM_EndlessAfter1000Clears)->Unit(benchmark::kMicrosecond)->UseManualTi
 
 }  // namespace
 
+// --capture-peak=FILE: a picture of the measured frame instead of the benchmarks.
+int capturePeak(const std::string& file) {
+    if (const std::string why = freezeAtMidPeak(); !why.empty()) {
+        std::fprintf(stderr, "bench_frame: %s\n", why.c_str());
+        return 1;
+    }
+    bool written = false;
+    director()->captureScreen(file, [&](bool ok, const std::string&) { written = ok; });
+    for (int i = 0; i < 2 && !written; ++i) loop().stepFrame();
+    std::printf("%s %s\n", written ? "wrote" : "could not write", file.c_str());
+    return written ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+    const std::string captureFlag = "--capture-peak=";
+    std::string captureFile;
+    if (argc > 1 && std::string(argv[1]).rfind(captureFlag, 0) == 0) captureFile = argv[1] + captureFlag.size();
+    if (captureFile.empty()) {
+        benchmark::Initialize(&argc, argv);
+        if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+    }
     int code = 0;
     {
         autoplay::HeadlessGame game;
@@ -220,9 +238,12 @@ int main(int argc, char** argv) {
             return 2;
         }
         g_game = &game;
-        benchmark::RunSpecifiedBenchmarks();
+        if (captureFile.empty())
+            benchmark::RunSpecifiedBenchmarks();
+        else
+            code = capturePeak(captureFile);
         g_game = nullptr;
     }
-    benchmark::Shutdown();
+    if (captureFile.empty()) benchmark::Shutdown();
     return code;
 }
