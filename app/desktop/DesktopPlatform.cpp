@@ -73,11 +73,15 @@ void DesktopPlatform::handle(const char* method, const char* signature, Body bod
     });
 }
 
-void DesktopPlatform::installHandlers() {
-    handle("showLeaderboard", kVoid, [this](const PlatformCall&) {
-        showLeaderboard();
+void DesktopPlatform::handleVoid(const char* method, std::function<void()> action) {
+    handle(method, kVoid, [action = std::move(action)](const PlatformCall&) {
+        action();
         return false;
     });
+}
+
+void DesktopPlatform::installHandlers() {
+    handleVoid("showLeaderboard", [this] { showLeaderboard(); });
     handle("updateHighScore", kIntInt, [this](const PlatformCall& call) {
         const int* mode = intArg(call, 0);
         const int* score = intArg(call, 1);
@@ -90,42 +94,20 @@ void DesktopPlatform::installHandlers() {
         if (name && params) analytics_.track(*name, *params);
         return false;
     });
-    handle("rateApp", kVoid, [](const PlatformCall&) {
-        engine::Platform::openUrl(ratePageUrl());
-        return false;
-    });
-    handle("shareApp", kVoid, [](const PlatformCall&) {
-        engine::Platform::openUrl(sharePageUrl());
-        return false;
-    });
-    handle("showBannerAd", kVoid, [this](const PlatformCall&) {
-        ads_.showBanner();
-        return false;
-    });
-    handle("hideBannerAd", kVoid, [this](const PlatformCall&) {
-        ads_.hideBanner();
-        return false;
-    });
+    handleVoid("rateApp", [] { engine::Platform::openUrl(ratePageUrl()); });
+    handleVoid("shareApp", [] { engine::Platform::openUrl(sharePageUrl()); });
+    handleVoid("showBannerAd", [this] { ads_.showBanner(); });
+    handleVoid("hideBannerAd", [this] { ads_.hideBanner(); });
     handle("isAdAvailable", kIntToBool, [this](const PlatformCall& call) {
         const int* kind = intArg(call, 0);
         return kind && *kind == kAdKindInterstitial && ads_.isInterstitialAvailable();
     });
-    handle("loadInterstitialAd", kVoid, [this](const PlatformCall&) {
-        ads_.loadInterstitial();
-        return false;
-    });
-    handle("showInterstitialAd", kVoid, [this](const PlatformCall&) {
-        ads_.showInterstitial();
-        return false;
-    });
-    handle("showRewardedVideo", kVoid, [this](const PlatformCall&) {
-        ads_.showRewardedVideo();
-        return false;
-    });
-    handle("handleGameExit", kVoid, [](const PlatformCall&) {
+    handleVoid("loadInterstitialAd", [this] { ads_.loadInterstitial(); });
+    handleVoid("showInterstitialAd", [this] { ads_.showInterstitial(); });
+    handleVoid("showRewardedVideo", [this] { ads_.showRewardedVideo(); });
+    handleVoid("handleGameExit", [] {
         // Nothing to ask on a desktop: the platform answers with its finish callback at once.
         Java_games_corvalune_tallowbrine_JNIHelper_handleFinishGame(nullptr, nullptr);
-        return false;
     });
 }
 

@@ -49,6 +49,8 @@ private:
     using Body = std::function<bool(const engine::PlatformCall&)>;
     /// A handler that refuses, with one log line, a call whose signature is not `signature`.
     void handle(const char* method, const char* signature, Body body);
+    /// handle() for a method of no arguments and no answer ("()V").
+    void handleVoid(const char* method, std::function<void()> action);
     void installHandlers();
 
     DesktopSettings settings_;
