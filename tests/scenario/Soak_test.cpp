@@ -34,6 +34,7 @@ protected:
         // Short endless games, so the run gets round to the other modes.
         options.endlessMoveBudget = 40;
         options.hintChance = 0.08;
+        options.videoChance = 0.1;
         return options;
     }
 };
@@ -52,6 +53,7 @@ TEST_F(SoakTest, ThreeHundredMovesRoundTheModesLeaveAConsistentStore) {
     EXPECT_EQ(stats.stalls, 0u);
     EXPECT_GT(stats.linesCleared, 0u);
     EXPECT_GT(stats.magicHints + stats.grenades, 0u);
+    EXPECT_GT(stats.videosWatched, 0u);
     for (int mode = 1; mode <= 3; ++mode) EXPECT_GE(stats.gamesStarted[mode], 1u) << "mode " << mode;
     EXPECT_GE(stats.gamesFinished[1], 1u);
     EXPECT_GE(stats.gamesFinished[2], 1u);

@@ -8,6 +8,7 @@
 #include "engine/Scene.h"
 #include "game/board/SticksCell.h"
 #include "game/board/SticksGroup.h"
+#include "game/platform/JniCallbacks.h"
 #include "game/play/GameScene.h"
 #include "game/progress/GameManager.h"
 #include "game/progress/LevelManager.h"
@@ -25,6 +26,8 @@ constexpr double kShortWait = 0.1;
 // No move, no game over, for this long: the bot or the game is stuck.
 constexpr int kStallFrames = 60 * 30;
 constexpr int kHintPrice = 300;
+// A regular popup drops in (and leaves) in well under this.
+constexpr double kPopupSettle = 0.8;
 
 const char* modeButton(int mode) {
     switch (mode) {
@@ -110,13 +113,14 @@ StepKind Bot::onGame(GameScene& scene) {
     // A popup the bot did not ask for (store, rate, leave): close it.
     if (engine::Node* close = findVisibleByName("close"); close && hasPopupAncestor(close)) {
         press("close");
-        waitSeconds(0.6);
+        waitSeconds(kPopupSettle);
         return StepKind::Button;
     }
     sampleState(scene);
 
     const BoardSnapshot board = readBoard(scene);
     if (tryHint(scene)) return StepKind::Hint;
+    if (tryVideo()) return StepKind::Button;
 
     PlanPolicy policy;
     policy.seekLines = !(scene.getGameMode() == kGameModeEndless && movesThisGame_ >= options_.endlessMoveBudget);
@@ -170,6 +174,23 @@ bool Bot::tryHint(GameScene& scene) {
     loop_.tap(worldCentre(target));
     ++stats_.grenades;
     loop_.runFrames(2);
+    return true;
+}
+
+bool Bot::tryVideo() {
+    if (GameManager::getInstance()->getCoins() >= kHintPrice) return false;
+    if (std::uniform_real_distribution<double>(0, 1)(rng_) >= options_.videoChance) return false;
+    if (!findVisibleByName("coins")) return false;
+    press("coins");
+    waitSeconds(kPopupSettle);
+    if (!findVisibleByName("watch_ad")) return false;  // left to the stray-popup rule next step
+    press("watch_ad");
+    // What the platform side reports once the video has played to its end.
+    Java_games_corvalune_tallowbrine_JNIHelper_handleRewardedVideoComplete(nullptr, nullptr);
+    ++stats_.videosWatched;
+    loop_.runFrames(2);
+    press("close");
+    waitSeconds(kPopupSettle);
     return true;
 }
 
@@ -245,7 +266,7 @@ std::string Bot::summary() const {
     std::ostringstream out;
     out << stats_.moves << " moves (" << stats_.placements << " placements, " << stats_.turns << " taps), "
         << stats_.linesCleared << " lines, " << stats_.magicHints << " magic sticks, " << stats_.grenades
-        << " grenades; games started/finished endless " << stats_.gamesStarted[1] << "/" << stats_.gamesFinished[1]
+        << " grenades, " << stats_.videosWatched << " videos; games started/finished endless " << stats_.gamesStarted[1] << "/" << stats_.gamesFinished[1]
         << ", moves " << stats_.gamesStarted[2] << "/" << stats_.gamesFinished[2] << ", timed "
         << stats_.gamesStarted[3] << "/" << stats_.gamesFinished[3] << "; misdrops " << stats_.misdrops
         << ", unexpected boards " << stats_.unexpectedBoards << ", stalls " << stats_.stalls;

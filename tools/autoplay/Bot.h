@@ -25,6 +25,9 @@ struct BotOptions {
     int endlessMoveBudget = 150;
     /// Chance per move of using a hint when the coins allow it.
     double hintChance = 0.04;
+    /// Chance per move, short of coins for a hint, of earning some: store, "watch_ad", and the
+    /// platform's report of a video watched to the end.
+    double videoChance = 0.02;
 };
 
 struct BotStats {
@@ -34,6 +37,7 @@ struct BotStats {
     uint64_t linesCleared = 0;
     uint64_t magicHints = 0;
     uint64_t grenades = 0;
+    uint64_t videosWatched = 0;
     /// Drops whose piece was not over the planned cell when released.
     uint64_t misdrops = 0;
     /// Moves after which the cell did not hold what the plan said (sticks added less lines cleared).
@@ -80,6 +84,7 @@ private:
     StepKind onGame(GameScene& scene);
     StepKind pressWhenSettled(const std::string& name);
     bool tryHint(GameScene& scene);
+    bool tryVideo();
     void place(GameScene& scene, const Move& move, const BoardSnapshot& before);
     void turn(GameScene& scene, const Move& move, const BoardSnapshot& before);
     void press(const std::string& name);
