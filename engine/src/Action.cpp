@@ -42,10 +42,15 @@ void ActionInterval::startWithTarget(Node* target) {
     firstTick_ = true;
 }
 
-void ActionInterval::step(float dt) {
+float ActionInterval::advanceClock(float dt) {
     if (!std::isfinite(dt) || dt < 0) dt = 0;
     firstTick_ = false;
     elapsed_ += dt;
+    return dt;
+}
+
+void ActionInterval::step(float dt) {
+    advanceClock(dt);
     float t = 1;
     if (duration_ > 0 && elapsed_ < duration_ - kFinishTolerance) t = std::min(1.0f, elapsed_ / duration_);
     update(t);

@@ -39,6 +39,13 @@ std::vector<FiniteTimeAction*> clonesOf(const std::vector<FiniteTimeAction*>& ac
     return copies;
 }
 
+// A container under an easing: time can be sought forwards, never back.
+void seekForward(ActionInterval& container, float t) {
+    const float goal = t * container.getDuration();
+    const float elapsed = container.getElapsed();
+    if (goal > elapsed || (t >= 1 && !container.isDone())) container.step(std::max(0.0f, goal - elapsed));
+}
+
 }  // namespace
 
 // --- Sequence ----------------------------------------------------------------------------------
@@ -64,9 +71,7 @@ void Sequence::startWithTarget(Node* target) {
 
 void Sequence::step(float dt) {
     if (!target_) return;
-    dt = sanitizedStep(dt);
-    firstTick_ = false;
-    elapsed_ += dt;
+    dt = advanceClock(dt);
     Node* target = target_;
     const unsigned run = startCount_;
     float remaining = dt;
@@ -87,11 +92,7 @@ void Sequence::step(float dt) {
     elapsed_ = duration_ + remaining;
 }
 
-void Sequence::update(float t) {
-    // Only reached under an easing: time can be sought forwards, never back.
-    float goal = t * duration_;
-    if (goal > elapsed_ || (t >= 1 && !isDone())) step(std::max(0.0f, goal - elapsed_));
-}
+void Sequence::update(float t) { seekForward(*this, t); }
 
 bool Sequence::isDone() const { return current_ >= actions_.size(); }
 
@@ -123,9 +124,7 @@ void Spawn::startWithTarget(Node* target) {
 
 void Spawn::step(float dt) {
     if (!target_) return;
-    dt = sanitizedStep(dt);
-    firstTick_ = false;
-    elapsed_ += dt;
+    dt = advanceClock(dt);
     Node* target = target_;
     const unsigned run = startCount_;
     for (FiniteTimeAction* a : actions_) {
@@ -136,10 +135,7 @@ void Spawn::step(float dt) {
     }
 }
 
-void Spawn::update(float t) {
-    float goal = t * duration_;
-    if (goal > elapsed_ || (t >= 1 && !isDone())) step(std::max(0.0f, goal - elapsed_));
-}
+void Spawn::update(float t) { seekForward(*this, t); }
 
 bool Spawn::isDone() const {
     return std::all_of(actions_.begin(), actions_.end(), [](const FiniteTimeAction* a) { return a->isDone(); });
@@ -234,10 +230,7 @@ void TargetedAction::startWithTarget(Node* target) {
 
 void TargetedAction::step(float dt) {
     if (!target_) return;
-    dt = sanitizedStep(dt);
-    firstTick_ = false;
-    elapsed_ += dt;
-    action_->step(dt);
+    action_->step(advanceClock(dt));
 }
 
 void TargetedAction::update(float t) { action_->update(t); }

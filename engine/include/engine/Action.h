@@ -61,6 +61,8 @@ public:
 
 protected:
     bool initWithDuration(float d);
+    /// The clock of a step: counts dt (0 when negative or not finite) as elapsed; returns it.
+    float advanceClock(float dt);
     float elapsed_ = 0;
     /// Not stepped since the start: even a zero-length action gets its update(1) first.
     bool firstTick_ = true;
