@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <limits>
+
 #include "engine/Log.h"
 #include "engine/Renderer.h"
 
@@ -7,6 +10,29 @@ void DrawList::clear() {
     vertices_.clear();
     indices_.clear();
     batches_.clear();
+    bounds_.clear();
+    for (auto& list : batchIndices_) list.clear();
+    flattened_ = true;
+}
+
+// Closed boxes: shared edges count as overlap, since both sides may colour the pixels on them.
+static bool overlaps(float aMinX, float aMinY, float aMaxX, float aMaxY, float bMinX, float bMinY, float bMaxX,
+                     float bMaxY) {
+    return aMinX <= bMaxX && bMinX <= aMaxX && aMinY <= bMaxY && bMinY <= aMaxY;
+}
+
+size_t DrawList::batchToJoin(Texture2D* texture, BlendMode blend, const Bounds& box) const {
+    const size_t count = batches_.size();
+    if (count == 0) return count;
+    const size_t window = std::max<size_t>(mergeWindow_, 1);
+    for (size_t back = 1; back <= std::min(window, count); ++back) {
+        const size_t i = count - back;
+        if (batches_[i].texture == texture && batches_[i].blend == blend) return i;
+        const Bounds& other = bounds_[i];
+        // Moving the triangles ahead of something they cover would change the picture.
+        if (overlaps(box.minX, box.minY, box.maxX, box.maxY, other.minX, other.minY, other.maxX, other.maxY)) break;
+    }
+    return count;
 }
 
 void DrawList::addTriangles(Texture2D* texture, BlendMode blend, const Vertex* vertices, size_t vertexCount,
@@ -23,15 +49,51 @@ void DrawList::addTriangles(Texture2D* texture, BlendMode blend, const Vertex* v
             return;
         }
     }
+    // Only the vertices the indices use are drawn, so only they bound the submission.
+    Bounds box{vertices[indices[0]].position.x, vertices[indices[0]].position.y, vertices[indices[0]].position.x,
+               vertices[indices[0]].position.y};
+    for (size_t i = 1; i < indexCount; ++i) {
+        const Vec2 p = vertices[indices[i]].position;
+        box.minX = std::min(box.minX, p.x);
+        box.minY = std::min(box.minY, p.y);
+        box.maxX = std::max(box.maxX, p.x);
+        box.maxY = std::max(box.maxY, p.y);
+    }
+    // A NaN corner cannot be placed against anything; as if it covered everything, it keeps its place.
+    if (!(box.minX == box.minX && box.minY == box.minY && box.maxX == box.maxX && box.maxY == box.maxY)) {
+        const float inf = std::numeric_limits<float>::infinity();
+        box = {-inf, -inf, inf, inf};
+    }
+
     const int base = static_cast<int>(vertices_.size());
     vertices_.insert(vertices_.end(), vertices, vertices + vertexCount);
-    const uint32_t first = static_cast<uint32_t>(indices_.size());
-    for (size_t i = 0; i < indexCount; ++i) indices_.push_back(base + indices[i]);
-    if (!batches_.empty() && batches_.back().texture == texture && batches_.back().blend == blend) {
-        batches_.back().indexCount += static_cast<uint32_t>(indexCount);
-        return;
+
+    const size_t target = batchToJoin(texture, blend, box);
+    if (target == batches_.size()) {
+        batches_.push_back({texture, blend, 0, 0});
+        bounds_.push_back(box);
+        if (batchIndices_.size() < batches_.size()) batchIndices_.emplace_back();
+    } else {
+        Bounds& b = bounds_[target];
+        b.minX = std::min(b.minX, box.minX);
+        b.minY = std::min(b.minY, box.minY);
+        b.maxX = std::max(b.maxX, box.maxX);
+        b.maxY = std::max(b.maxY, box.maxY);
     }
-    batches_.push_back({texture, blend, first, static_cast<uint32_t>(indexCount)});
+    std::vector<int>& list = batchIndices_[target];
+    for (size_t i = 0; i < indexCount; ++i) list.push_back(base + indices[i]);
+    batches_[target].indexCount += static_cast<uint32_t>(indexCount);
+    flattened_ = false;
+}
+
+void DrawList::finish() const {
+    if (flattened_) return;
+    indices_.clear();
+    for (size_t i = 0; i < batches_.size(); ++i) {
+        batches_[i].firstIndex = static_cast<uint32_t>(indices_.size());
+        indices_.insert(indices_.end(), batchIndices_[i].begin(), batchIndices_[i].end());
+    }
+    flattened_ = true;
 }
 
 void DrawList::addQuad(Texture2D* texture, BlendMode blend, const Vertex quad[4]) {

@@ -1,7 +1,7 @@
 #pragma once
-// One drawing path: nodes append textured, coloured triangles in design units (y up); runs that
-// share texture and blend mode are merged into one batch, and the backend submits each batch
-// with a single geometry call.
+// One drawing path: nodes append textured, coloured triangles in design units (y up); triangles
+// that share texture and blend mode join one batch unless something drawn between them overlaps,
+// and the backend submits each batch with a single geometry call.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -27,21 +27,45 @@ struct DrawBatch {
 
 class DrawList {
 public:
+    /// How many batches back a submission may join one of its own texture and blend.
+    static constexpr size_t kDefaultMergeWindow = 16;
+
     void clear();
     /// Indices are relative to the given vertices.
     void addTriangles(Texture2D* texture, BlendMode blend, const Vertex* vertices, size_t vertexCount,
                       const int* indices, size_t indexCount);
     /// Corners in order bottom-left, bottom-right, top-left, top-right.
     void addQuad(Texture2D* texture, BlendMode blend, const Vertex quad[4]);
+    /// 0 keeps only consecutive runs together: the plain submission order.
+    void setMergeWindow(size_t batches) { mergeWindow_ = batches; }
+    size_t getMergeWindow() const { return mergeWindow_; }
     const std::vector<Vertex>& vertices() const { return vertices_; }
-    const std::vector<int>& indices() const { return indices_; }
-    const std::vector<DrawBatch>& batches() const { return batches_; }
+    /// Each batch's indices lie contiguous, in batch order.
+    const std::vector<int>& indices() const {
+        finish();
+        return indices_;
+    }
+    const std::vector<DrawBatch>& batches() const {
+        finish();
+        return batches_;
+    }
     size_t drawCallCount() const { return batches_.size(); }
 
 private:
+    struct Bounds {
+        float minX, minY, maxX, maxY;
+    };
+    void finish() const;
+    size_t batchToJoin(Texture2D* texture, BlendMode blend, const Bounds& bounds) const;
+
     std::vector<Vertex> vertices_;
-    std::vector<int> indices_;
-    std::vector<DrawBatch> batches_;
+    mutable std::vector<DrawBatch> batches_;  // first indices are set when flattened
+    std::vector<Bounds> bounds_;  // one per batch
+    // One list per batch, kept across frames so their capacity is reused.
+    std::vector<std::vector<int>> batchIndices_;
+    size_t mergeWindow_ = kDefaultMergeWindow;
+    mutable std::vector<int> indices_;
+    mutable bool flattened_ = true;
 };
 
 /// RGBA8 pixels, rows top to bottom.
