@@ -266,6 +266,7 @@ TEST_F(GameOverPopupTest, ContinueWorksWhileItIsStillFadingIn) {
 TEST_F(GameOverPopupTest, ATapWhileItLeavesDoesNotChangeWhereItGoes) {
     GameOverPopup* popup = openPopup(kGameModeMoves, 12);
     ASSERT_NE(popup, nullptr);
+    engine::RefPtr<GameOverPopup> keep(popup);  // asked after it has left the screen
     runSeconds(1.5);
     ASSERT_TRUE(press("leaderboard"));
     ASSERT_TRUE(press("continue"));  // still on screen for 0.2 s
