@@ -33,8 +33,6 @@ constexpr engine::Color3B kAccentColor{224, 123, 0};
 constexpr engine::Color3B kBadgeColor{169, 169, 169};
 constexpr float kPressedScale = 1.05f;
 constexpr float kControlRightX = 635;
-// The level number must fit inside the badge's ring.
-constexpr float kLevelNumMaxWidth = 78.5f;
 constexpr float kBadgeScale = 0.92f;
 constexpr float kRingFill = 0.5f;
 constexpr float kRingStep = 0.1f;
@@ -71,10 +69,8 @@ void keepCoinClearOfPrice(engine::Node* button) {
     if (overlap > 0) coin->setPosition(coin->getPosition() + engine::Vec2(overlap, 0));
 }
 
-void fitLevelNumber(engine::Label* label) {
-    const float width = label->getContentSize().width;
-    label->setScale(width > kLevelNumMaxWidth ? kLevelNumMaxWidth / width : 1.0f);
-}
+// The badge's ring is the level-up popup's: the number fits it by the same rule.
+void fitLevelNumber(engine::Label* label) { label->setScale(LevelUpPopup::fittedScale(label)); }
 }  // namespace
 
 // --- HUD ------------------------------------------------------------------------------------------
