@@ -72,6 +72,11 @@ bool holdsGameKeys(const engine::KeyValueStore& store) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     g_dir = makeScratchDir();
+    // Every fork-mode job is a process of its own; none may leave its folder behind.
+    std::atexit([] {
+        std::error_code ignored;
+        fs::remove_all(g_dir, ignored);
+    });
     engine::setLogSink([](engine::LogLevel level, const std::string&, const std::string& message) {
         if (level == engine::LogLevel::Error) g_errors.push_back(message);
     });
