@@ -15,6 +15,7 @@ class CPopup : public engine::Sprite {
 public:
     /// Builds the panel and puts it, still out of view, on the scene's overlay (replacing any
     /// popup that was there). False when the panel frame is missing.
+    using engine::Sprite::init;
     bool init(BaseScene* scene, float width, float height);
 
     /// Every button of the popup, the close button included, reports here.

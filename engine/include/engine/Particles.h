@@ -95,6 +95,7 @@ public:
 
 protected:
     MotionStreak() = default;
+    using Node::init;
     bool init(float fade, float minSeg, float stroke, const Color3B& color, const std::string& textureFile);
     void drawRibbon(Renderer& renderer, const AffineTransform& parentToWorld) const;
     struct Point {
