@@ -50,6 +50,7 @@ TEST_F(SoakTest, ThreeHundredMovesRoundTheModesLeaveAConsistentStore) {
     EXPECT_EQ(stats.moves, kMoves);
     EXPECT_EQ(stats.misdrops, 0u) << "a drag did not bring the piece over the cell it aimed at";
     EXPECT_EQ(stats.unexpectedBoards, 0u) << "a cell did not hold what the move should have left";
+    EXPECT_EQ(stats.hintsMisfired, 0u);
     EXPECT_EQ(stats.stalls, 0u);
     EXPECT_GT(stats.linesCleared, 0u);
     EXPECT_GT(stats.magicHints + stats.grenades, 0u);

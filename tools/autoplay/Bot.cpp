@@ -96,7 +96,6 @@ StepKind Bot::onHome() {
     }
     press(modeButton(mode));
     ++stats_.gamesStarted[mode];
-    currentMode_ = mode;
     movesThisGame_ = 0;
     scoreThisGame_ = 0;
     countedGameOver_ = false;
@@ -146,16 +145,27 @@ StepKind Bot::onGame(GameScene& scene) {
 }
 
 bool Bot::tryHint(GameScene& scene) {
-    if (GameManager::getInstance()->getCoins() < kHintPrice) return false;
+    GameManager* game = GameManager::getInstance();
+    const int coins = game->getCoins();
+    if (coins < kHintPrice) return false;
     if (std::uniform_real_distribution<double>(0, 1)(rng_) >= options_.hintChance) return false;
     const bool magic = std::uniform_int_distribution<int>(0, 1)(rng_) == 0;
-    if (magic) {
+    auto offersMagic = [&] {
         for (int slot = 0; slot < kPieces; ++slot)
-            if (SticksGroup* piece = scene.getOptionPiece(slot); piece && piece->containsMagicStick()) return false;
-        if (!findVisibleByName("rainbow_hint")) return false;
+            if (SticksGroup* piece = scene.getOptionPiece(slot); piece && piece->containsMagicStick()) return true;
+        return false;
+    };
+    auto check = [&](bool worked, const std::string& what) {
+        if (worked && game->getCoins() == coins - kHintPrice) return;
+        ++stats_.hintsMisfired;
+        if (stats_.anomalies.size() < 10) stats_.anomalies.push_back(what + " did not work or cost the wrong price");
+    };
+    if (magic) {
+        if (offersMagic() || !findVisibleByName("rainbow_hint")) return false;
         press("rainbow_hint");
         ++stats_.magicHints;
         loop_.runFrames(2);
+        check(offersMagic(), "the magic stick");
         return true;
     }
     if (!findVisibleByName("grenade_hint")) return false;
@@ -174,6 +184,7 @@ bool Bot::tryHint(GameScene& scene) {
     loop_.tap(worldCentre(target));
     ++stats_.grenades;
     loop_.runFrames(2);
+    check(target->isEmpty(), "the grenade");
     return true;
 }
 
@@ -269,7 +280,7 @@ std::string Bot::summary() const {
         << " grenades, " << stats_.videosWatched << " videos; games started/finished endless " << stats_.gamesStarted[1] << "/" << stats_.gamesFinished[1]
         << ", moves " << stats_.gamesStarted[2] << "/" << stats_.gamesFinished[2] << ", timed "
         << stats_.gamesStarted[3] << "/" << stats_.gamesFinished[3] << "; misdrops " << stats_.misdrops
-        << ", unexpected boards " << stats_.unexpectedBoards << ", stalls " << stats_.stalls;
+        << ", unexpected boards " << stats_.unexpectedBoards << ", hints misfired " << stats_.hintsMisfired << ", stalls " << stats_.stalls;
     return out.str();
 }
 

@@ -38,6 +38,8 @@ struct BotStats {
     uint64_t magicHints = 0;
     uint64_t grenades = 0;
     uint64_t videosWatched = 0;
+    /// Hints that did not do their work or did not cost exactly their price.
+    uint64_t hintsMisfired = 0;
     /// Drops whose piece was not over the planned cell when released.
     uint64_t misdrops = 0;
     /// Moves after which the cell did not hold what the plan said (sticks added less lines cleared).
@@ -98,7 +100,6 @@ private:
     BotStats stats_;
     int nextMode_ = 1;
     int movesThisGame_ = 0;
-    int currentMode_ = 0;
     int scoreThisGame_ = 0;
     std::function<void(const GameRecord&)> onGameEnd_;
     bool countedGameOver_ = false;

@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
     const bool memoryJudged = true;
 #endif
     const bool ok = problems.empty() && stats.moves == args.moves && stats.misdrops == 0 &&
-                    stats.unexpectedBoards == 0 && (!memoryJudged || growth <= 5.0);
+                    stats.unexpectedBoards == 0 && stats.hintsMisfired == 0 && (!memoryJudged || growth <= 5.0);
     std::printf("%s\n", ok ? "soak passed" : "soak FAILED");
     engine::setLogSink(nullptr);
     return ok ? 0 : 1;
