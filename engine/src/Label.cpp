@@ -8,6 +8,7 @@
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/Renderer.h"
+#include "LabelPages.h"
 #include "sdl/SdlFont.h"
 
 namespace engine {
@@ -17,6 +18,7 @@ namespace {
 // Beyond this a text is a mistake, not a label; it would only exhaust memory.
 constexpr int kMaxTexturePixels = 8192;
 constexpr float kMaxFontPixels = 1024;
+bool sharedPages = true;
 
 std::vector<std::string> splitLines(const std::string& text) {
     std::vector<std::string> lines;
@@ -42,13 +44,20 @@ float alignOffset(int align, float box, float item) {
 
 }  // namespace
 
-Label::Label() { setAnchorPoint({0.5f, 0.5f}); }
+Label::Label() : region_(std::make_unique<PageRegion>()) { setAnchorPoint({0.5f, 0.5f}); }
 
-Label::~Label() = default;
+Label::~Label() { LabelPages::instance().release(*region_); }
+
+void Label::setSharedPagesEnabled(bool enabled) { sharedPages = enabled; }
+
+bool Label::isSharedPagesEnabled() { return sharedPages; }
 
 Label* Label::create() { return createAndInit(new Label()); }
 
-void Label::resetFontCache() { font::resetFontCache(); }
+void Label::resetFontCache() {
+    font::resetFontCache();
+    LabelPages::instance().reset();
+}
 
 Label* Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize) {
     TTFConfig config;
@@ -147,7 +156,10 @@ void Label::updateContent() const {
     dirty_ = false;
     texture_.reset();
     font::Font* font = currentFont(measuredScale_);
-    if (!font || text_.empty()) return;
+    if (!font || text_.empty()) {
+        LabelPages::instance().release(*region_);
+        return;
+    }
 
     const float scale = measuredScale_;
     const float kerningPx = kerning_ * scale;
@@ -163,9 +175,9 @@ void Label::updateContent() const {
     const float n = static_cast<float>(lines.size());
     const int w = static_cast<int>(std::ceil(widest));
     const int h = static_cast<int>(std::ceil(std::max(0.0f, n * lineHeight + (n - 1) * lineSpacing_ * scale)));
-    if (w <= 0 || h <= 0) return;
-    if (w > kMaxTexturePixels || h > kMaxTexturePixels) {
-        logError("label", format("text of %d x %d pixels is too large to draw", w, h));
+    if (w <= 0 || h <= 0 || w > kMaxTexturePixels || h > kMaxTexturePixels) {
+        LabelPages::instance().release(*region_);
+        if (w > 0 && h > 0) logError("label", format("text of %d x %d pixels is too large to draw", w, h));
         return;
     }
     Image image;
@@ -179,6 +191,11 @@ void Label::updateContent() const {
         int y = static_cast<int>(std::lround(static_cast<float>(i) * step));
         font::renderLine(font, lines[i], kerningPx, image, x, y);
     }
+    if (sharedPages && LabelPages::instance().place(image, *region_)) {
+        texture_ = region_->page;
+        return;
+    }
+    LabelPages::instance().release(*region_);
     texture_ = Texture2D::createWithImage(std::move(image));
 }
 
@@ -188,15 +205,18 @@ void Label::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
     updateContent();
     if (!texture_) return;
     const float scale = measuredScale_;
-    const float bw = static_cast<float>(texture_->getPixelsWide()) / scale;
-    const float bh = static_cast<float>(texture_->getPixelsHigh()) / scale;
+    const bool paged = region_->page.get() != nullptr;
+    const float bw = static_cast<float>(paged ? region_->width : texture_->getPixelsWide()) / scale;
+    const float bh = static_cast<float>(paged ? region_->height : texture_->getPixelsHigh()) / scale;
     const int vIndex = vAlign_ == TextVAlignment::Top ? 2 : vAlign_ == TextVAlignment::Center ? 1 : 0;
     const float x0 = alignOffset(static_cast<int>(hAlign_), contentSize_.width, bw);
     const float y0 = alignOffset(vIndex, contentSize_.height, bh);
     const Color4B color = multiply(textColor_, Color4B(displayedColor_, displayedOpacity_));
     const Vec2 corners[4] = {{x0, y0}, {x0 + bw, y0}, {x0, y0 + bh}, {x0 + bw, y0 + bh}};
-    const float us[4] = {0, 1, 0, 1};
-    const float vs[4] = {1, 1, 0, 0};
+    float box[4] = {0, 0, 1, 1};  // left, top, right, bottom
+    if (paged) LabelPages::texCoords(*region_, box);
+    const float us[4] = {box[0], box[2], box[0], box[2]};
+    const float vs[4] = {box[3], box[3], box[1], box[1]};
     Vertex quad[4];
     for (int i = 0; i < 4; ++i) quad[i] = {nodeToWorld.apply(corners[i]), color, us[i], vs[i]};
     renderer.drawList().addQuad(texture_.get(), BlendMode::Alpha, quad);

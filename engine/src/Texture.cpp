@@ -1,5 +1,6 @@
 #include "engine/Texture.h"
 
+#include <algorithm>
 #include <mutex>
 #include <unordered_set>
 
@@ -63,6 +64,25 @@ void* Texture2D::getBackendHandle(RenderBackend* backend) {
     handle_ = backend->createTexture(image_);
     handleOwner_ = handle_ ? backend : nullptr;
     return handle_;
+}
+
+bool Texture2D::updateRegion(int x, int y, const Image& patch) {
+    if (patch.empty() || patch.pixels.size() != size_t(patch.width) * size_t(patch.height) * 4 || x < 0 || y < 0 ||
+        patch.width > width_ - x || patch.height > height_ - y) {
+        logError("texture", format("cannot write a %dx%d patch at (%d, %d) of a %dx%d texture", patch.width,
+                                   patch.height, x, y, width_, height_));
+        return false;
+    }
+    const size_t row = size_t(patch.width) * 4;
+    for (int r = 0; r < patch.height; ++r)
+        std::copy_n(&patch.pixels[size_t(r) * row], row, &image_.pixels[(size_t(y + r) * size_t(width_) + size_t(x)) * 4]);
+    // A backend that cannot patch makes the whole texture again from the kept image.
+    if (handle_ && handleOwner_ && !handleOwner_->updateTexture(handle_, x, y, patch)) {
+        handleOwner_->destroyTexture(handle_);
+        handle_ = nullptr;
+        handleOwner_ = nullptr;
+    }
+    return true;
 }
 
 void Texture2D::releaseHandlesOf(RenderBackend* backend) {

@@ -2,6 +2,7 @@
 // TTF text: font file and size, alignment, line spacing, additional letter spacing and a text
 // colour separate from the node's tint. The content size is the measured text; each "\n" line is
 // aligned on its own. A font that cannot be loaded logs once and draws nothing.
+#include <memory>
 #include <string>
 
 #include "engine/Node.h"
@@ -12,6 +13,7 @@ namespace engine {
 namespace font {
 class Font;
 }
+struct PageRegion;
 
 enum class TextHAlignment { Left = 0, Center = 1, Right = 2 };
 enum class TextVAlignment { Top = 0, Center = 1, Bottom = 2 };
@@ -26,8 +28,13 @@ public:
     static Label* createWithTTF(const std::string& text, const std::string& fontFile, float fontSize);
     static Label* createWithTTF(const TTFConfig& config, const std::string& text);
     static Label* create();
-    /// Closes the cached fonts and forgets which font files failed (tests, shutdown).
+    /// Closes the cached fonts and forgets which font files failed (tests, shutdown); drops the
+    /// shared text pages too.
     static void resetFontCache();
+    /// Labels draw their text from shared texture pages (on by default), so they batch together;
+    /// off, each label has a texture of its own. For comparisons.
+    static void setSharedPagesEnabled(bool enabled);
+    static bool isSharedPagesEnabled();
     ~Label() override;
     bool init() override;
 
@@ -70,7 +77,8 @@ protected:
     Color4B textColor_{255, 255, 255, 255};
     float measuredScale_ = 1;  // content scale factor the size was measured in
     mutable bool dirty_ = true;
-    mutable RefPtr<Texture2D> texture_;
+    mutable RefPtr<Texture2D> texture_;  // a shared page or the label's own
+    mutable std::unique_ptr<PageRegion> region_;  // where on the page; empty when not on one
 };
 
 }  // namespace engine

@@ -87,6 +87,9 @@ public:
     /// A backend texture handle for the pixels, or null.
     virtual void* createTexture(const Image& image) = 0;
     virtual void destroyTexture(void* handle) = 0;
+    /// Writes pixels over part of a texture it made; false when it cannot (the caller then
+    /// makes the texture again).
+    virtual bool updateTexture(void* /*handle*/, int /*x*/, int /*y*/, const Image& /*image*/) { return false; }
     /// Clears and draws the list; `pixelsPerUnit` scales design units to frame pixels.
     virtual void render(const DrawList& list, Size framePixels, float pixelsPerUnit, Color4B clearColor) = 0;
     /// Shows what was rendered (windowed); headless does nothing.

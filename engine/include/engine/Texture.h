@@ -26,6 +26,9 @@ public:
     /// A backend that goes away calls this first, so no texture keeps a handle it made.
     static void releaseHandlesOf(RenderBackend* backend);
     const Image& getImage() const { return image_; }
+    /// Writes pixels over part of the texture (kept image and backend copy); false when the
+    /// patch does not lie inside it.
+    bool updateRegion(int x, int y, const Image& patch);
 
 private:
     Texture2D() = default;

@@ -128,6 +128,17 @@ void SdlRenderBackend::destroyTexture(void* handle) {
     if (handle) SDL_DestroyTexture(static_cast<SDL_Texture*>(handle));
 }
 
+bool SdlRenderBackend::updateTexture(void* handle, int x, int y, const Image& image) {
+    if (!handle || image.empty() || image.pixels.size() != size_t(image.width) * size_t(image.height) * 4) return false;
+    auto* texture = static_cast<SDL_Texture*>(handle);
+    int w = 0, h = 0;
+    if (SDL_QueryTexture(texture, nullptr, nullptr, &w, &h) != 0 || x < 0 || y < 0 || image.width > w - x ||
+        image.height > h - y)
+        return false;
+    const SDL_Rect area{x, y, image.width, image.height};
+    return SDL_UpdateTexture(texture, &area, image.pixels.data(), image.width * 4) == 0;
+}
+
 void SdlRenderBackend::render(const DrawList& list, Size framePixels, float pixelsPerUnit, Color4B clearColor) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, clearColor.r, clearColor.g, clearColor.b, clearColor.a);

@@ -32,6 +32,7 @@ public:
 
     void* createTexture(const Image& image) override;
     void destroyTexture(void* handle) override;
+    bool updateTexture(void* handle, int x, int y, const Image& image) override;
     void render(const DrawList& list, Size framePixels, float pixelsPerUnit, Color4B clearColor) override;
     void present() override;
     bool readPixels(Image& out) override;
