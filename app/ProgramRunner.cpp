@@ -231,6 +231,7 @@ int runProgram(const RunConfig& config, std::ostream& err) {
         err << why << "\n";
         return kExitBadInput;
     }
+    session.calls.setKeepInMemory(!options.scriptFile.empty());
     session.calls.attach();
 
     // The application first: its context attributes come before the window exists.

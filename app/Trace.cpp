@@ -85,7 +85,7 @@ void CallLog::detach() {
 }
 
 void CallLog::recordPlatformCall(const engine::PlatformCall& call) {
-    calls_.push_back(call);
+    if (keep_) calls_.push_back(call);
     if (!trace_) return;
     rapidjson::StringBuffer buffer;
     engine::JsonWriter w(buffer);
@@ -101,12 +101,12 @@ void CallLog::recordPlatformCall(const engine::PlatformCall& call) {
 }
 
 void CallLog::recordUrl(const std::string& url) {
-    urls_.push_back(url);
+    if (keep_) urls_.push_back(url);
     if (trace_) writeTraceLine(singleEntry("url", url));
 }
 
 void CallLog::recordSound(const std::string& path) {
-    sounds_.push_back(path);
+    if (keep_) sounds_.push_back(path);
     if (trace_) writeTraceLine(singleEntry("sound", path));
 }
 

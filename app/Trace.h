@@ -19,6 +19,10 @@ public:
     /// Appends to the file from now on; false (and *error) when it cannot be opened.
     bool openTrace(const std::string& path, std::string* error);
 
+    /// Whether entries are also kept for `calls`. Only a script can ask for them, so a long
+    /// windowed session without one keeps nothing and does not grow.
+    void setKeepInMemory(bool keep) { keep_ = keep; }
+
     /// Hooks the platform and audio observers to this log; detach() (or the destructor) unhooks.
     void attach();
     void detach();
@@ -42,6 +46,7 @@ private:
     std::vector<std::string> sounds_;
     std::FILE* trace_ = nullptr;
     bool attached_ = false;
+    bool keep_ = true;
 };
 
 }  // namespace app
