@@ -12,6 +12,7 @@ void DrawList::clear() {
     batches_.clear();
     bounds_.clear();
     for (auto& list : batchIndices_) list.clear();
+    for (auto& boxes : batchBoxes_) boxes.clear();
     flattened_ = true;
 }
 
@@ -21,6 +22,15 @@ static bool overlaps(float aMinX, float aMinY, float aMaxX, float aMaxY, float b
     return aMinX <= bMaxX && bMinX <= aMaxX && aMinY <= bMaxY && bMinY <= aMaxY;
 }
 
+constexpr size_t kBoxesPerBatch = 16;
+
+static void widen(DrawList::Bounds& b, const DrawList::Bounds& by) {
+    b.minX = std::min(b.minX, by.minX);
+    b.minY = std::min(b.minY, by.minY);
+    b.maxX = std::max(b.maxX, by.maxX);
+    b.maxY = std::max(b.maxY, by.maxY);
+}
+
 size_t DrawList::batchToJoin(Texture2D* texture, BlendMode blend, const Bounds& box) const {
     const size_t count = batches_.size();
     if (count == 0) return count;
@@ -28,9 +38,12 @@ size_t DrawList::batchToJoin(Texture2D* texture, BlendMode blend, const Bounds& 
     for (size_t back = 1; back <= std::min(window, count); ++back) {
         const size_t i = count - back;
         if (batches_[i].texture == texture && batches_[i].blend == blend) return i;
-        const Bounds& other = bounds_[i];
+        const Bounds& all = bounds_[i];
+        if (!overlaps(box.minX, box.minY, box.maxX, box.maxY, all.minX, all.minY, all.maxX, all.maxY)) continue;
         // Moving the triangles ahead of something they cover would change the picture.
-        if (overlaps(box.minX, box.minY, box.maxX, box.maxY, other.minX, other.minY, other.maxX, other.maxY)) break;
+        for (const Bounds& other : batchBoxes_[i])
+            if (overlaps(box.minX, box.minY, box.maxX, box.maxY, other.minX, other.minY, other.maxX, other.maxY))
+                return count;
     }
     return count;
 }
@@ -73,13 +86,15 @@ void DrawList::addTriangles(Texture2D* texture, BlendMode blend, const Vertex* v
         batches_.push_back({texture, blend, 0, 0});
         bounds_.push_back(box);
         if (batchIndices_.size() < batches_.size()) batchIndices_.emplace_back();
+        if (batchBoxes_.size() < batches_.size()) batchBoxes_.emplace_back();
     } else {
-        Bounds& b = bounds_[target];
-        b.minX = std::min(b.minX, box.minX);
-        b.minY = std::min(b.minY, box.minY);
-        b.maxX = std::max(b.maxX, box.maxX);
-        b.maxY = std::max(b.maxY, box.maxY);
+        widen(bounds_[target], box);
     }
+    std::vector<Bounds>& boxes = batchBoxes_[target];
+    if (boxes.size() < kBoxesPerBatch)
+        boxes.push_back(box);
+    else
+        widen(boxes.back(), box);
     std::vector<int>& list = batchIndices_[target];
     for (size_t i = 0; i < indexCount; ++i) list.push_back(base + indices[i]);
     batches_[target].indexCount += static_cast<uint32_t>(indexCount);

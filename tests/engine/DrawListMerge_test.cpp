@@ -72,6 +72,9 @@ TEST(DrawListMerge, JoinsAnEarlierBatchOnlyWhenNothingBetweenIsCovered) {
         {"a joined bound covers what joined it",
          {{2, 900, 0, 10, 10}, {1, 0, 0, 10, 10}, {3, 600, 0, 10, 10}, {1, 300, 0, 10, 10}, {2, 300, 0, 10, 10}},
          {2, 1, 3, 2}},
+        {"passes between the pieces of a spread batch",
+         {{2, 100, 0, 10, 10}, {1, 0, 0, 10, 10}, {1, 200, 0, 10, 10}, {2, 150, 0, 10, 10}},
+         {2, 1}},
     };
     for (const Case& c : cases) {
         DrawList list;
@@ -102,6 +105,20 @@ TEST(DrawListMerge, LooksBackOnlyOverItsWindow) {
         for (int i = 0; i < c.between; ++i) addRect(list, fakeTexture(2 + i), BlendMode::Alpha, 100.f + 20 * i, 0, 10, 10);
         addRect(list, fakeTexture(1), BlendMode::Alpha, 0, 50, 10, 10);
         EXPECT_EQ(list.drawCallCount(), c.batches) << "window " << c.window << ", " << c.between << " between";
+    }
+}
+
+// Past its first pieces a batch keeps widening its last box: still nothing under it may slip past.
+TEST(DrawListMerge, ABatchOfManyPiecesStillBlocksWhatEachPieceCovers) {
+    for (int pieces : {4, 16, 17, 40}) {
+        DrawList list;
+        addRect(list, fakeTexture(2), BlendMode::Alpha, 0, 500, 10, 10);
+        for (int i = 0; i < pieces; ++i) addRect(list, fakeTexture(1), BlendMode::Alpha, 20.f * i, 0, 10, 10);
+        addRect(list, fakeTexture(2), BlendMode::Alpha, 20.f * (pieces - 1) + 2, 2, 4, 4);  // on the last piece
+        EXPECT_EQ(batchTextures(list), (std::vector<int>{2, 1, 2})) << pieces << " pieces";
+        addRect(list, fakeTexture(3), BlendMode::Alpha, 0, 900, 10, 10);
+        addRect(list, fakeTexture(1), BlendMode::Alpha, 2, 2, 4, 4);  // on the first piece, under nothing since
+        EXPECT_EQ(list.drawCallCount(), 4u) << pieces << " pieces";
     }
 }
 

@@ -51,16 +51,21 @@ public:
     }
     size_t drawCallCount() const { return batches_.size(); }
 
-private:
+    /// An axis-aligned box in design units.
     struct Bounds {
         float minX, minY, maxX, maxY;
     };
+
+private:
     void finish() const;
     size_t batchToJoin(Texture2D* texture, BlendMode blend, const Bounds& bounds) const;
 
     std::vector<Vertex> vertices_;
     mutable std::vector<DrawBatch> batches_;  // first indices are set when flattened
-    std::vector<Bounds> bounds_;  // one per batch
+    std::vector<Bounds> bounds_;  // one per batch: all it covers
+    // Per batch, the boxes of its submissions (the last one widened once there are many), so a
+    // batch spread over the screen does not block what passes between its pieces.
+    std::vector<std::vector<Bounds>> batchBoxes_;
     // One list per batch, kept across frames so their capacity is reused.
     std::vector<std::vector<int>> batchIndices_;
     size_t mergeWindow_ = kDefaultMergeWindow;
