@@ -135,20 +135,20 @@ protected:
         DrawFixture::TearDown();
     }
     void addLabels() {
-        struct Spec {
+        struct Case {
             const char* text;
             float size, x, y, rotation, scale;
             TextHAlignment align;
             Color4B colour;
         };
-        const Spec specs[] = {
+        const Case cases[] = {
             {"Score 1200", 40, 200, 1100, 0, 1, TextHAlignment::Left, {255, 255, 255, 255}},
             {"Level\n12", 60, 600, 1000, 0, 1, TextHAlignment::Center, {250, 200, 40, 255}},
             {"Best", 30, 150, 700, 30, 1, TextHAlignment::Right, {120, 230, 255, 200}},
             {"Wj|gy", 90, 420, 420, -12, 1.3f, TextHAlignment::Left, {255, 80, 120, 255}},
             {"0:59", 48, 640, 200, 0, 0.7f, TextHAlignment::Center, {255, 255, 255, 140}},
         };
-        for (const Spec& s : specs) {
+        for (const Case& s : cases) {
             Label* l = Label::createWithTTF(s.text, kBold, s.size);
             l->setHorizontalAlignment(s.align);
             l->setTextColor(s.colour);
