@@ -7,6 +7,7 @@
 #include "engine/Label.h"
 #include "engine/ProgressTimer.h"
 #include "engine/Sprite.h"
+#include "game/ui/GameFonts.h"
 #include "game/board/SticksCell.h"
 #include "game/platform/PlatformBridge.h"
 #include "game/play/GameScene.h"
@@ -22,8 +23,6 @@
 #include "game/ui/CLabel.h"
 
 namespace {
-constexpr const char* kBoldFont = "fonts/NunitoSans-Bold.ttf";
-constexpr const char* kRegularFont = "fonts/NunitoSans-Regular.ttf";
 constexpr engine::Color3B kTextColor{114, 108, 96};
 constexpr unsigned kTextPacked = 0x726C60;  // kTextColor
 constexpr int kBackTint = 0xCBC0A8;         // 203, 192, 168

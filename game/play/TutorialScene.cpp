@@ -16,9 +16,9 @@
 #include "game/screens/HomeScene.h"
 #include "game/ui/AnimManager.h"
 #include "game/ui/CLabel.h"
+#include "game/ui/GameFonts.h"
 
 namespace {
-constexpr const char* kBoldFont = "fonts/NunitoSans-Bold.ttf";
 constexpr engine::Color3B kTextColor{114, 108, 96};
 constexpr int kHandZOrder = 6;
 constexpr int kOptionZOrder = 1;

@@ -12,12 +12,11 @@
 #include "game/screens/HomeScene.h"
 #include "game/ui/CButton.h"
 #include "game/ui/CLabel.h"
+#include "game/ui/GameFonts.h"
 
 using namespace engine;
 
 namespace {
-constexpr const char* kBoldFont = "fonts/NunitoSans-Bold.ttf";
-constexpr const char* kRegularFont = "fonts/NunitoSans-Regular.ttf";
 constexpr Color3B kTextColor{114, 108, 96};
 constexpr int kBackTint = 0xCBC0A8;  // 203, 192, 168
 constexpr float kBasePanelHeight = 1000;

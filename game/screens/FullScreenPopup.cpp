@@ -5,6 +5,7 @@
 #include "game/progress/GameManager.h"
 #include "game/progress/SoundManager.h"
 #include "game/ui/CButton.h"
+#include "game/ui/GameFonts.h"
 
 using namespace engine;
 
@@ -12,7 +13,6 @@ namespace {
 constexpr uint8_t kDimmedOpacity = 230;
 constexpr float kDimSeconds = 0.6f;
 constexpr float kPressedScale = 1.05f;
-constexpr const char* kBoldFont = "fonts/NunitoSans-Bold.ttf";
 constexpr int kBackTint = 0xCBC0A8;           // 203, 192, 168
 constexpr int kContinueTint = 0xDC6539;       // 220, 101, 57
 constexpr unsigned kCaptionColor = 0xF0E4CA;  // 240, 228, 202

@@ -8,12 +8,11 @@
 #include "game/screens/BaseScene.h"
 #include "game/screens/HomeScene.h"
 #include "game/ui/CLabel.h"
+#include "game/ui/GameFonts.h"
 
 using namespace engine;
 
 namespace {
-constexpr const char* kBoldFont = "fonts/NunitoSans-Bold.ttf";
-constexpr const char* kRegularFont = "fonts/NunitoSans-Regular.ttf";
 constexpr Color3B kHeadlineColor{220, 101, 57};
 constexpr Color3B kScoreColor{239, 218, 185};
 constexpr Color3B kModeIconColor{224, 123, 0};

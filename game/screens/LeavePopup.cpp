@@ -8,12 +8,11 @@
 #include "game/screens/HomeScene.h"
 #include "game/ui/CButton.h"
 #include "game/ui/CLabel.h"
+#include "game/ui/GameFonts.h"
 
 using namespace engine;
 
 namespace {
-constexpr const char* kBoldFont = "fonts/NunitoSans-Bold.ttf";
-constexpr const char* kRegularFont = "fonts/NunitoSans-Regular.ttf";
 constexpr Color3B kTextColor{114, 108, 96};
 constexpr unsigned kCaptionColor = 0xF0E4CA;  // 240, 228, 202
 constexpr int kYesTint = 0xE28861;            // 226, 136, 97

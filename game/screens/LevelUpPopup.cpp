@@ -9,11 +9,11 @@
 #include "game/progress/LevelManager.h"
 #include "game/screens/BaseScene.h"
 #include "game/ui/CLabel.h"
+#include "game/ui/GameFonts.h"
 
 using namespace engine;
 
 namespace {
-constexpr const char* kBoldFont = "fonts/NunitoSans-Bold.ttf";
 constexpr const char* kRingFrame = "level_outline.png";
 constexpr Color3B kTitleColor{220, 101, 57};
 constexpr Color3B kOrange{224, 123, 0};

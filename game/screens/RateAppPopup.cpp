@@ -8,11 +8,11 @@
 #include "game/screens/BaseScene.h"
 #include "game/ui/CButton.h"
 #include "game/ui/CLabel.h"
+#include "game/ui/GameFonts.h"
 
 using namespace engine;
 
 namespace {
-constexpr const char* kBoldFont = "fonts/NunitoSans-Bold.ttf";
 constexpr Color3B kTextColor{114, 108, 96};
 constexpr Color3B kPictureColor{229, 153, 59};
 constexpr int kButtonTint = 0xE5993B;         // 229, 153, 59

@@ -11,11 +11,11 @@
 #include "game/screens/CreditScene.h"
 #include "game/ui/CButton.h"
 #include "game/ui/CLabel.h"
+#include "game/ui/GameFonts.h"
 
 using namespace engine;
 
 namespace {
-constexpr const char* kBoldFont = "fonts/NunitoSans-Bold.ttf";
 constexpr Color3B kTextColor{114, 108, 96};
 constexpr Color3B kCream{240, 228, 202};
 constexpr Size kRowSize{540, 96};
