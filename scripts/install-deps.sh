@@ -1,18 +1,51 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests and the game need. Skips apt when all are
-# already present. Run as root on Debian 12.
+# Installs the Debian packages of one set, by name, and skips apt when all are already present.
+# Run as root on Debian 12.
+#
+#   scripts/install-deps.sh [run|build|test|all]     (default: all)
+#
+#   run    what the built program needs to start: the shared libraries it links, xdg-utils
+#   build  run, plus the compiler, CMake and the -dev libraries (what scripts/run.sh needs)
+#   test   build, plus everything the test command and .ci/run use: GoogleTest, clang and its sanitizer runtime (fuzzers), the JDK (JVM tests), Xvfb, valgrind, and the
+#          checkers of the packaged desktop entry and metainfo
+#   all    test, plus what the benchmarks and the scripts in tools/ use
 set -euo pipefail
 
-PACKAGES=(
+RUN=(
+  libsdl2-2.0-0 libsdl2-image-2.0-0 libsdl2-ttf-2.0-0 libsdl2-mixer-2.0-0
+  libsqlite3-0 libpugixml1v5
+  xdg-utils
+)
+BUILD=(
   cmake ninja-build pkg-config g++ git
-  clang libclang-rt-14-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev rapidjson-dev libpugixml-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
-  openjdk-17-jdk-headless
-  xvfb xauth xdg-utils
-  valgrind
+  dpkg-dev file
 )
+TEST=(
+  clang libclang-rt-14-dev
+  libgtest-dev libgmock-dev
+  openjdk-17-jdk-headless
+  xvfb xauth
+  valgrind
+  desktop-file-utils appstream
+)
+TOOLS=(
+  libbenchmark-dev
+  python3 python3-numpy python3-pil
+)
+
+set_name="${1:-all}"
+case "$set_name" in
+  run)   PACKAGES=("${RUN[@]}") ;;
+  build) PACKAGES=("${RUN[@]}" "${BUILD[@]}") ;;
+  test)  PACKAGES=("${RUN[@]}" "${BUILD[@]}" "${TEST[@]}") ;;
+  all)   PACKAGES=("${RUN[@]}" "${BUILD[@]}" "${TEST[@]}" "${TOOLS[@]}") ;;
+  *)
+    echo "install-deps: unknown set '$set_name' (run, build, test or all)" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -22,13 +55,15 @@ for p in "${PACKAGES[@]}"; do
 done
 
 if [ ${#missing[@]} -eq 0 ]; then
-  echo "install-deps: all ${#PACKAGES[@]} packages present"
+  echo "install-deps: all ${#PACKAGES[@]} packages of '$set_name' present"
   exit 0
 fi
 
-echo "install-deps: installing ${missing[*]}"
+echo "install-deps: installing for '$set_name': ${missing[*]}"
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -q
-$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+# Waits for another apt run to finish instead of failing on its lock.
+LOCK=(-o DPkg::Lock::Timeout=600)
+$SUDO apt-get "${LOCK[@]}" update -q
+$SUDO apt-get "${LOCK[@]}" install -y -q --no-install-recommends "${missing[@]}"
