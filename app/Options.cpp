@@ -85,8 +85,12 @@ OptionsResult parseOptions(const std::vector<std::string>& args) {
 
 std::string defaultAssetsDir(const std::string& executablePath) {
     if (const char* env = std::getenv("TALLOWBRINE_ASSETS"); env && *env) return env;
+    // An installed copy (bin/ and share/ side by side) wins over whatever ./assets the player
+    // happens to start it in.
+    const std::string exeDir = parentDir(executablePath);
+    if (const std::string installed = exeDir + "/../share/tallowbrine/assets"; isDirectory(installed)) return installed;
     if (isDirectory("assets")) return "assets";
-    return parentDir(executablePath) + "/../../../assets";
+    return exeDir + "/../../../assets";
 }
 
 std::string usageText() {
@@ -97,7 +101,8 @@ std::string usageText() {
            "                   frame within 90% of the display's height)\n"
            "  --data-dir DIR   store, screenshots, analytics (default $XDG_DATA_HOME/tallowbrine,\n"
            "                   else ~/.local/share/tallowbrine)\n"
-           "  --assets DIR     assets folder (default $TALLOWBRINE_ASSETS, else ./assets if it\n"
+           "  --assets DIR     assets folder (default $TALLOWBRINE_ASSETS, else the installed\n"
+           "                   <executable dir>/../share/tallowbrine/assets, else ./assets if it\n"
            "                   exists, else <executable dir>/../../../assets)\n"
            "  --seed N         seed of the shared random generator\n"
            "  --mute           play no sound (sounds asked for are still recorded)\n"

@@ -37,8 +37,9 @@ OptionsResult parseOptions(const std::vector<std::string>& args);
 /// "WxH" with positive whole numbers, both at most 16384.
 std::optional<engine::Size> parseFrameSize(const std::string& text);
 
-/// TALLOWBRINE_ASSETS, else ./assets if it is a folder, else <exe dir>/../../../assets (the
-/// source tree's assets seen from build/<dir>/app/).
+/// TALLOWBRINE_ASSETS, else <exe dir>/../share/tallowbrine/assets (an installed copy), else
+/// ./assets if it is a folder, else <exe dir>/../../../assets (the source tree's assets seen from
+/// build/<dir>/app/).
 std::string defaultAssetsDir(const std::string& executablePath);
 
 std::string usageText();

@@ -3,6 +3,7 @@
 # Run as root on Debian 12.
 #
 #   scripts/install-deps.sh [run|build|test|all]     (default: all)
+#   scripts/install-deps.sh --list SET                prints the set's packages, installs nothing
 #
 #   run    what the built program needs to start: the shared libraries it links, xdg-utils
 #   build  run, plus the compiler, CMake and the -dev libraries (what scripts/run.sh needs)
@@ -35,6 +36,8 @@ TOOLS=(
   python3 python3-numpy python3-pil
 )
 
+list_only=false
+if [ "${1:-}" = "--list" ]; then list_only=true; shift; fi
 set_name="${1:-all}"
 case "$set_name" in
   run)   PACKAGES=("${RUN[@]}") ;;
@@ -46,6 +49,11 @@ case "$set_name" in
     exit 2
     ;;
 esac
+
+if $list_only; then
+  printf '%s\n' "${PACKAGES[@]}"
+  exit 0
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

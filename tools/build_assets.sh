@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Rebuilds everything under assets/ from the sources in art/.
 #
-#   tools/build_assets.sh            # fonts, atlas, sounds, particles
-#   tools/build_assets.sh atlas      # only some steps: fonts atlas sounds particles
+#   tools/build_assets.sh            # fonts, atlas, sounds, particles, icons
+#   tools/build_assets.sh atlas      # only some steps: fonts atlas sounds particles icons
 #
 # The game build never runs this; the results are committed. Running it twice
 # gives the same files, so a rebuild only shows up in git where art changed.
@@ -15,9 +15,9 @@ die() { echo "build_assets: $*" >&2; exit 1; }
 need() { command -v "$1" >/dev/null 2>&1 || die "'$1' is not installed ($2)"; }
 
 steps=("$@")
-[[ ${#steps[@]} -eq 0 ]] && steps=(fonts atlas sounds particles)
+[[ ${#steps[@]} -eq 0 ]] && steps=(fonts atlas sounds particles icons)
 for s in "${steps[@]}"; do
-    case $s in fonts|atlas|sounds|particles) ;; *) die "unknown step '$s' (fonts, atlas, sounds, particles)";; esac
+    case $s in fonts|atlas|sounds|particles|icons) ;; *) die "unknown step '$s' (fonts, atlas, sounds, particles, icons)";; esac
 done
 wants() { local s; for s in "${steps[@]}"; do [[ $s == "$1" ]] && return 0; done; return 1; }
 
@@ -25,7 +25,7 @@ if wants fonts || wants atlas; then
     need node "apt-get install nodejs npm"
     need npm "apt-get install npm"
 fi
-if wants atlas || wants particles; then need rsvg-convert "apt-get install librsvg2-bin"; fi
+if wants atlas || wants particles || wants icons; then need rsvg-convert "apt-get install librsvg2-bin"; fi
 if wants atlas; then
     need cmake "apt-get install cmake"
     need pkg-config "apt-get install pkg-config"
@@ -107,4 +107,16 @@ if wants particles; then
     fi
     install -m 644 art/particles/particle_shatter.plist assets/particleFiles/particle_shatter.plist
     echo "particles: stick.png particle_shatter.plist"
+fi
+
+# --- icons --------------------------------------------------------------------
+# The window's icon and the installed application icon, at the sizes desktops look for.
+if wants icons; then
+    mkdir -p assets/icons
+    for size in 16 24 32 48 64 128 256 512; do
+        rsvg-convert --format=png -w "$size" -h "$size" -o "assets/icons/tallowbrine-$size.png" art/icon/tallowbrine.svg \
+            || die "rsvg-convert failed on art/icon/tallowbrine.svg"
+    done
+    install -m 644 art/icon/tallowbrine.svg assets/icons/tallowbrine.svg
+    echo "icons: tallowbrine-{16..512}.png tallowbrine.svg"
 fi

@@ -100,6 +100,13 @@ TEST(Options, AssetsFolderPrefersTheEnvironment) {
     EXPECT_EQ(app::defaultAssetsDir("/x/build/app/app/tallowbrine"), "/x/build/app/app/../../../assets");
     ASSERT_EQ(::mkdir("assets", 0700), 0);
     EXPECT_EQ(app::defaultAssetsDir("/x/build/app/app/tallowbrine"), "assets");
+    // Installed: share/ beside bin/ is found even with an ./assets in the way.
+    const std::string root = scratch;
+    for (const char* dir : {"/usr", "/usr/bin", "/usr/share", "/usr/share/tallowbrine", "/usr/share/tallowbrine/assets"})
+        ASSERT_EQ(::mkdir((root + dir).c_str(), 0700), 0) << dir;
+    EXPECT_EQ(app::defaultAssetsDir(root + "/usr/bin/tallowbrine"), root + "/usr/bin/../share/tallowbrine/assets");
+    for (const char* dir : {"/usr/share/tallowbrine/assets", "/usr/share/tallowbrine", "/usr/share", "/usr/bin", "/usr"})
+        ::rmdir((root + dir).c_str());
     ::rmdir("assets");
     EXPECT_EQ(::chdir(here), 0);
     ::rmdir(scratch);

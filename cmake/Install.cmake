@@ -1,0 +1,37 @@
+# cmake --install: the program in bin/, its assets in share/tallowbrine/assets (where the program
+# looks beside itself), the desktop entry, the icons and the metainfo; CPack turns that into a .deb.
+include(GNUInstallDirs)
+
+set(TALLOWBRINE_APP_ID games.corvalune.tallowbrine)
+
+install(TARGETS tallowbrine RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets/ DESTINATION ${CMAKE_INSTALL_DATADIR}/tallowbrine/assets)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/${TALLOWBRINE_APP_ID}.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+configure_file(${CMAKE_SOURCE_DIR}/packaging/${TALLOWBRINE_APP_ID}.metainfo.xml
+               ${CMAKE_BINARY_DIR}/packaging/${TALLOWBRINE_APP_ID}.metainfo.xml @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/${TALLOWBRINE_APP_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+foreach(size 16 24 32 48 64 128 256 512)
+  install(FILES ${CMAKE_SOURCE_DIR}/assets/icons/tallowbrine-${size}.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+          RENAME ${TALLOWBRINE_APP_ID}.png)
+endforeach()
+install(FILES ${CMAKE_SOURCE_DIR}/assets/icons/tallowbrine.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+        RENAME ${TALLOWBRINE_APP_ID}.svg)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME tallowbrine)
+set(CPACK_PACKAGE_VENDOR "Corvalune Games")
+set(CPACK_PACKAGE_CONTACT "Corvalune Games <games@corvalune.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Colour-matching stick puzzle")
+set(CPACK_PACKAGE_DESCRIPTION "Drag pieces of coloured sticks onto a 3x3 board and clear rows,\ncolumns and diagonals of one colour. Endless, moves and timed modes.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+# The libraries it links, as dpkg-shlibdeps finds them; xdg-utils opens the web pages.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xdg-utils)
+include(CPack)
