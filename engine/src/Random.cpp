@@ -8,7 +8,7 @@ namespace engine {
 namespace {
 
 struct SharedGenerator {
-    std::mt19937 generator;
+    RandomGenerator generator;
     bool seeded = false;
 };
 
@@ -19,7 +19,44 @@ SharedGenerator& shared() {
 
 }  // namespace
 
-std::mt19937& Random::engine() {
+uint32_t RandomGenerator::below(uint32_t bound) {
+    if (bound == 0) return 0;
+    // Lemire's multiply-and-shift; the rejection below keeps every value equally likely.
+    uint64_t product = uint64_t(next()) * bound;
+    auto low = static_cast<uint32_t>(product);
+    if (low < bound) {
+        const uint32_t threshold = (0u - bound) % bound;
+        while (low < threshold) {
+            product = uint64_t(next()) * bound;
+            low = static_cast<uint32_t>(product);
+        }
+    }
+    return static_cast<uint32_t>(product >> 32);
+}
+
+int RandomGenerator::intIn(int lo, int hi) {
+    if (lo > hi) {
+        logWarning("random", format("randomInt(%d, %d): empty range", lo, hi));
+        return lo;
+    }
+    const uint64_t width = uint64_t(int64_t(hi) - int64_t(lo)) + 1;
+    // The whole int range is 2^32 values, one raw draw each.
+    const uint32_t offset = width > UINT32_MAX ? next() : below(static_cast<uint32_t>(width));
+    return static_cast<int>(int64_t(lo) + int64_t(offset));
+}
+
+float RandomGenerator::realIn(float lo, float hi) {
+    if (!(lo < hi) || !std::isfinite(lo) || !std::isfinite(hi)) {
+        if (!(lo == hi)) logWarning("random", format("randomReal(%g, %g): empty range", lo, hi));
+        return lo;
+    }
+    // In double, so a width that overflows float still gives a finite value.
+    const auto value = static_cast<float>(double(lo) + unit() * (double(hi) - double(lo)));
+    // Rounding to float can land on hi; the range is half-open.
+    return value < hi ? value : std::nextafter(hi, lo);
+}
+
+RandomGenerator& Random::generator() {
     SharedGenerator& g = shared();
     if (!g.seeded) {
         std::random_device device;
@@ -33,30 +70,6 @@ void Random::seed(uint32_t seed) {
     SharedGenerator& g = shared();
     g.generator.seed(seed);
     g.seeded = true;
-}
-
-int Random::randomInt(int lo, int hi) {
-    if (lo > hi) {
-        logWarning("random", format("randomInt(%d, %d): empty range", lo, hi));
-        return lo;
-    }
-    return std::uniform_int_distribution<int>(lo, hi)(engine());
-}
-
-float Random::randomReal(float lo, float hi) {
-    if (!(lo < hi) || !std::isfinite(lo) || !std::isfinite(hi)) {
-        if (!(lo == hi)) logWarning("random", format("randomReal(%g, %g): empty range", lo, hi));
-        return lo;
-    }
-    float value;
-    if (std::isfinite(hi - lo)) {
-        value = std::uniform_real_distribution<float>(lo, hi)(engine());
-    } else {
-        // The width itself overflows float; draw in double so the result is not inf or NaN.
-        value = static_cast<float>(std::uniform_real_distribution<double>(lo, hi)(engine()));
-    }
-    // lo + u * (hi - lo) can round up to hi in float; the range is half-open.
-    return value < hi ? value : std::nextafter(hi, lo);
 }
 
 }  // namespace engine

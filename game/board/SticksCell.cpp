@@ -173,8 +173,12 @@ void SticksCell::setGrenadeEnabled(bool enabled) {
 }
 
 void SticksCell::shakeSticks() {
-    for (auto& [angle, stick] : sticks) {
-        stick->setRotation(angle * Stick::kDegreesPerAngle + engine::Random::randomReal(-kShakeDegrees, kShakeDegrees));
+    // In angle order, so a seed gives each stick the same wobble on every standard library.
+    for (int angle = 0; angle < Stick::kAngleCount; ++angle) {
+        const auto it = sticks.find(angle);
+        if (it == sticks.end()) continue;
+        it->second->setRotation(angle * Stick::kDegreesPerAngle +
+                                engine::Random::randomReal(-kShakeDegrees, kShakeDegrees));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "game/board/SticksGroup.h"
 
+#include <algorithm>
 #include <array>
 #include <numeric>
 
@@ -86,6 +87,14 @@ ColorTable SticksGroup::buildColorTable(const std::vector<std::pair<int, int>>& 
     return table;
 }
 
+ColorTable SticksGroup::censusTable(const ColorCounts& colorCounts) {
+    // By colour: a hash map's order differs between standard libraries, and the table's order
+    // decides which colour takes what the integer shares lose.
+    std::vector<std::pair<int, int>> counts(colorCounts.begin(), colorCounts.end());
+    std::sort(counts.begin(), counts.end());
+    return buildColorTable(counts);
+}
+
 int SticksGroup::pickColor(const ColorTable& table, int roll) {
     for (size_t i = 0; i < table.bounds.size(); ++i) {
         if (table.bounds[i] >= roll) return table.colors[i];
@@ -102,9 +111,9 @@ bool SticksGroup::initDealt(const ColorCounts& colorCounts, const engine::Vec2& 
     const int xp = gameMode == kGameModeEndless ? LevelManager::getInstance()->getCurGameXP() : 0;
     const int maxColor = maxDealtColor(gameMode, xp);
 
-    const std::vector<std::pair<int, int>> counts(colorCounts.begin(), colorCounts.end());
-    const int total = std::accumulate(counts.begin(), counts.end(), 0, [](int sum, const auto& e) { return sum + e.second; });
-    const ColorTable table = buildColorTable(counts);
+    const int total = std::accumulate(colorCounts.begin(), colorCounts.end(), 0,
+                                      [](int sum, const auto& e) { return sum + e.second; });
+    const ColorTable table = censusTable(colorCounts);
 
     for (int i = 0; i < n; ++i) {
         int color = kRandomColor;

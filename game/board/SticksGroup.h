@@ -41,6 +41,8 @@ public:
     /// Counts in the order given; the last bound is always 100.
     static ColorTable buildColorTable(const std::vector<std::pair<int, int>>& counts);
     /// The colour of the first entry whose bound is ≥ roll (kRandomColor for the random share).
+    /// The table for a board's census, in colour order whatever the map's order.
+    static ColorTable censusTable(const ColorCounts& colorCounts);
     static int pickColor(const ColorTable& table, int roll);
 
     /// Turns the piece by the fitting test's step count; 3 is done as one step anticlockwise.

@@ -55,6 +55,52 @@ TEST_F(RandomTest, TheSameSeedGivesTheSameDrawsAndShuffles) {
     EXPECT_NE(drawAfterSeed(1), drawAfterSeed(2));
 }
 
+// Worked out apart from this code, from the twister's definition alone: a seed must deal the same
+// game whatever standard library the program was built with.
+TEST_F(RandomTest, ASeedGivesTheSameSequencesOnEveryBuild) {
+    using engine::RandomGenerator;
+    RandomGenerator raw(1234);
+    for (uint32_t expected : {822569775u, 2137449171u, 2671936806u, 3512589365u, 1880026316u, 2629000564u})
+        EXPECT_EQ(raw.next(), expected);
+
+    struct IntCase {
+        int lo, hi;
+        std::vector<int> expected;
+    };
+    const IntCase intCases[] = {
+        {0, 6, {1, 3, 4, 5, 3, 4, 5, 5, 5, 6, 1, 1}},
+        {1, 100, {20, 50, 63, 82, 44, 62, 79, 78, 78, 87, 28, 16}},
+        {INT_MIN, INT_MAX, {-1324913873, -10034477, 524453158}},
+    };
+    for (const IntCase& c : intCases) {
+        SCOPED_TRACE(testing::Message() << "[" << c.lo << ", " << c.hi << "]");
+        Random::seed(1234);
+        std::vector<int> drawn;
+        for (size_t i = 0; i < c.expected.size(); ++i) drawn.push_back(Random::randomInt(c.lo, c.hi));
+        EXPECT_EQ(drawn, c.expected);
+    }
+
+    // A bound this close to 2^32 rejects about a third of the draws: eight raw draws give these six.
+    RandomGenerator wide(1234);
+    std::vector<uint32_t> below;
+    for (int i = 0; i < 6; ++i) below.push_back(wide.below(3000000000u));
+    EXPECT_EQ(below, (std::vector<uint32_t>{574558350u, 1492990998u, 1313183211u, 1836335680u, 2356075750u,
+                                            2314079756u}));
+    EXPECT_EQ(wide.next(), 3349970575u) << "the ninth raw draw comes next";
+
+    Random::seed(1234);
+    std::vector<float> reals;
+    for (int i = 0; i < 6; ++i) reals.push_back(Random::randomReal(-1.0f, 1.0f));
+    EXPECT_EQ(reals, (std::vector<float>{-0.616961122f, -0.00467266748f, 0.24421753f, 0.635676861f, -0.124544524f,
+                                         0.224223793f}));
+
+    Random::seed(1234);
+    std::vector<int> order(10);
+    std::iota(order.begin(), order.end(), 0);
+    Random::shuffle(order.begin(), order.end());
+    EXPECT_EQ(order, (std::vector<int>{0, 9, 6, 7, 3, 2, 5, 8, 4, 1}));
+}
+
 TEST_F(RandomTest, RandomIntStaysInsideAndReachesBothEndsOfItsClosedRange) {
     const std::pair<int, int> ranges[] = {{0, 0}, {0, 1}, {-3, 3}, {1, 6}, {INT_MIN, INT_MIN + 1},
                                           {INT_MAX - 2, INT_MAX}};

@@ -65,6 +65,18 @@ TEST(DealingRules, ColourTableSplitsFortyPercentByBoardShare) {
     EXPECT_EQ(thirds.bounds, (std::vector<int>{60, 73, 86, 100}));
 }
 
+TEST(DealingRules, TheCensusTableIsInColourOrderWhateverTheMapsOrder) {
+    // Seven colours of one stick each: 40 / 7 loses 5, which the last colour takes.
+    ColorCounts forwards, backwards;
+    for (int c = 0; c <= 6; ++c) forwards.emplace(c, 1);
+    for (int c = 6; c >= 0; --c) backwards.emplace(c, 1);
+    for (const ColorCounts* census : {&forwards, &backwards}) {
+        const ColorTable table = SticksGroup::censusTable(*census);
+        EXPECT_EQ(table.colors, (std::vector<int>{-1, 0, 1, 2, 3, 4, 5, 6}));
+        EXPECT_EQ(table.bounds, (std::vector<int>{60, 65, 70, 75, 80, 85, 90, 100}));
+    }
+}
+
 TEST_F(DealingTest, StickCountsComeTenFiftyFiveThirtyFive) {
     constexpr int kPieces = 10000;
     std::map<int, int> bySize;

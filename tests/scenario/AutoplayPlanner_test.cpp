@@ -2,7 +2,6 @@
 // checked against the real game by the soak; these cases pin the rules down on written boards.
 #include <gtest/gtest.h>
 
-#include <random>
 
 #include "tools/autoplay/BoardPlanner.h"
 
@@ -88,7 +87,7 @@ TEST(AutoplayPlanner, PlacementsLandTheirSticksWhereTheFittingTurnPutsThem) {
 TEST(AutoplayPlanner, PicksTheMoveThatClearsMostAndWaitsWhenNothingCanBeDone) {
     std::array<Slots, 9> cells{only(3, 0), only(0, 1), only(1, 3), only(2, 2), only(3, 0),
                                only(2, 2), only(1, 3), only(0, 1), only(3, 0)};
-    std::mt19937 rng(3);
+    engine::RandomGenerator rng(3);
     const BoardSnapshot board = boardWith(cells, Slots{1, 3, 2, kEmpty});
     const auto move = autoplay::chooseMove(board, {}, rng);
     ASSERT_TRUE(move);

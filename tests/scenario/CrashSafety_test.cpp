@@ -11,7 +11,6 @@
 #include <fstream>
 #include <sstream>
 #include <optional>
-#include <random>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -22,6 +21,7 @@
 
 #include "engine/KeyValueStore.h"
 #include "engine/Log.h"
+#include "engine/Random.h"
 #include "game/progress/SavedGame.h"
 
 #include <rapidjson/document.h>
@@ -247,10 +247,7 @@ protected:
 TEST_F(CrashSafety, StoreKilledAtRandomMomentsHoldsALastFlushedStep) {
     const std::string path = (dir_ / "store.sqlite").string();
     constexpr int kKills = 200;
-    std::mt19937 random(20240611);
-    // Mostly while it writes; now and then before it has even opened the file.
-    std::uniform_int_distribution<int> delayMicros(0, 12000);
-    std::bernoulli_distribution killEarly(0.05);
+    engine::RandomGenerator random(20240611);
 
     int expected = 0;
     int killsInFlight = 0;
@@ -258,11 +255,12 @@ TEST_F(CrashSafety, StoreKilledAtRandomMomentsHoldsALastFlushedStep) {
         const Child child = spawnChild("store:" + path);
         ASSERT_GT(child.pid, 0) << "could not start the writer";
         std::string reports;
-        if (!killEarly(random)) {
+        // Mostly while it writes; now and then before it has even opened the file.
+        if (!random.chance(0.05)) {
             reports = readFirstLine(child.reports);
             ASSERT_EQ(reports, "R " + std::to_string(expected) + "\n") << "kill " << kill << ": the writer reopened "
                                                                        << "a different counter";
-            std::this_thread::sleep_for(std::chrono::microseconds(delayMicros(random)));
+            std::this_thread::sleep_for(std::chrono::microseconds(random.intIn(0, 12000)));
         }
         killAndReap(child);
         reports += drain(child.reports);
@@ -366,16 +364,15 @@ TEST_F(EndlessLeave, KilledAtRandomMomentsTheSaveIsAbsentThePreviousOrTheNewAndA
     ASSERT_GE(distinct.size(), 3u) << "the rounds should leave different boards behind";
     states.insert(states.begin(), std::nullopt);  // before the first leave nothing is saved
 
-    std::mt19937 random(77);
+    engine::RandomGenerator random(77);
     const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(runTime).count();
     // The first tenth is start-up, before any save.
-    std::uniform_int_distribution<long long> killAt(micros / 10, micros);
     int killsAfterASave = 0;  // between a leave's save and its dump
     for (int kill = 0; kill < kEndlessKills; ++kill) {
         const fs::path run = dir_ / ("kill-" + std::to_string(kill));
         const Child game = startGame(run);
         ASSERT_GT(game.pid, 0);
-        std::this_thread::sleep_for(std::chrono::microseconds(killAt(random)));
+        std::this_thread::sleep_for(std::chrono::microseconds(micros / 10 + random.below(uint32_t(micros - micros / 10 + 1))));
         killAndReap(game);
         ::close(game.reports);
 

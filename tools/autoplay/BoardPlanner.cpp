@@ -86,9 +86,8 @@ std::array<Slots, kCells> afterPlacing(const BoardSnapshot& board, const Move& m
 }
 
 template <typename T>
-const T& pick(const std::vector<T>& items, std::mt19937& rng) {
-    std::uniform_int_distribution<size_t> index(0, items.size() - 1);
-    return items[index(rng)];
+const T& pick(const std::vector<T>& items, engine::RandomGenerator& rng) {
+    return items[rng.below(static_cast<uint32_t>(items.size()))];
 }
 
 std::vector<Move> withMostLines(const std::vector<Move>& moves) {
@@ -192,7 +191,7 @@ std::optional<Move> turnTowardsLine(const BoardSnapshot& board) {
     return best;
 }
 
-std::optional<Move> chooseMove(const BoardSnapshot& board, const PlanPolicy& policy, std::mt19937& rng) {
+std::optional<Move> chooseMove(const BoardSnapshot& board, const PlanPolicy& policy, engine::RandomGenerator& rng) {
     const std::vector<Move> placements = legalPlacements(board);
     std::vector<Move> all = placements;
     if (policy.allowTurns) {

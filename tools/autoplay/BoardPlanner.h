@@ -3,8 +3,9 @@
 // choice can be checked with boards written out by hand.
 #include <array>
 #include <optional>
-#include <random>
 #include <vector>
+
+#include "engine/Random.h"
 
 namespace autoplay {
 
@@ -62,6 +63,6 @@ struct PlanPolicy {
 
 /// The move to make, or nothing when the bot should wait (pieces or cells busy, or a stuck board
 /// whose game-over check is due).
-std::optional<Move> chooseMove(const BoardSnapshot& board, const PlanPolicy& policy, std::mt19937& rng);
+std::optional<Move> chooseMove(const BoardSnapshot& board, const PlanPolicy& policy, engine::RandomGenerator& rng);
 
 }  // namespace autoplay

@@ -148,8 +148,8 @@ bool Bot::tryHint(GameScene& scene) {
     GameManager* game = GameManager::getInstance();
     const int coins = game->getCoins();
     if (coins < kHintPrice) return false;
-    if (std::uniform_real_distribution<double>(0, 1)(rng_) >= options_.hintChance) return false;
-    const bool magic = std::uniform_int_distribution<int>(0, 1)(rng_) == 0;
+    if (!rng_.chance(options_.hintChance)) return false;
+    const bool magic = rng_.below(2) == 0;
     auto offersMagic = [&] {
         for (int slot = 0; slot < kPieces; ++slot)
             if (SticksGroup* piece = scene.getOptionPiece(slot); piece && piece->containsMagicStick()) return true;
@@ -190,7 +190,7 @@ bool Bot::tryHint(GameScene& scene) {
 
 bool Bot::tryVideo() {
     if (GameManager::getInstance()->getCoins() >= kHintPrice) return false;
-    if (std::uniform_real_distribution<double>(0, 1)(rng_) >= options_.videoChance) return false;
+    if (!rng_.chance(options_.videoChance)) return false;
     if (!findVisibleByName("coins")) return false;
     press("coins");
     waitSeconds(kPopupSettle);

@@ -5,7 +5,6 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -96,7 +95,7 @@ private:
 
     engine::HeadlessLoop& loop_;
     BotOptions options_;
-    std::mt19937 rng_;
+    engine::RandomGenerator rng_;
     BotStats stats_;
     int nextMode_ = 1;
     int movesThisGame_ = 0;
