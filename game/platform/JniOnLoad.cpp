@@ -2,9 +2,7 @@
 // the game is a static method call on the helper class through this VM.
 #include <jni.h>
 
-#include <memory>
-
-#include "JniPlatformBackend.h"
+#include "engine/JniPlatform.h"
 #include "engine/Platform.h"
 #include "game/platform/PlatformBridge.h"
 
@@ -12,6 +10,6 @@ extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
     JNIEnv* env = nullptr;
     if (!vm || vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6) != JNI_OK) return JNI_ERR;
     // Web addresses go through the helper class as well: openUrl(String).
-    engine::Platform::setBackend(std::make_unique<engine::JniPlatformBackend>(vm, kJniHelperClass));
+    engine::Platform::setBackend(engine::createJniPlatformBackend(vm, kJniHelperClass));
     return JNI_VERSION_1_6;
 }

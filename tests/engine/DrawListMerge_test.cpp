@@ -11,7 +11,7 @@
 #include "engine/Ref.h"
 #include "engine/Renderer.h"
 #include "engine/Texture.h"
-#include "engine/src/sdl/SdlRenderBackend.h"
+#include "sdl/SdlRenderBackend.h"
 #include "support/HeadlessFixture.h"
 
 namespace {

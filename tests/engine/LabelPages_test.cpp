@@ -8,7 +8,7 @@
 
 #include "DrawFixture.h"
 #include "engine/Label.h"
-#include "engine/src/LabelPages.h"
+#include "LabelPages.h"
 
 using namespace engine;
 

@@ -6,7 +6,7 @@
 
 #include "engine/Renderer.h"
 #include "engine/Texture.h"
-#include "engine/src/sdl/SdlRenderBackend.h"
+#include "sdl/SdlRenderBackend.h"
 #include "support/HeadlessFixture.h"
 
 namespace {

@@ -221,3 +221,12 @@ bool JniPlatformBackend::invokeWithEnv(JNIEnv* env, const PlatformCall& call, Re
 }
 
 }  // namespace engine
+
+namespace engine {
+
+std::unique_ptr<PlatformBackend> createJniPlatformBackend(JavaVM* vm, std::string urlClassPath) {
+    if (!vm) return nullptr;
+    return std::make_unique<JniPlatformBackend>(vm, std::move(urlClassPath));
+}
+
+}  // namespace engine

@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "engine/JniPlatform.h"
 #include "engine/Platform.h"
 
 namespace engine {
@@ -25,8 +26,6 @@ public:
     /// As callStaticVoid; false whenever the method could not answer.
     bool callStaticBool(const PlatformCall& call) override;
     void openUrl(const std::string& url) override;
-
-    JavaVM* getJavaVM() const { return vm_; }
 
 private:
     enum class Result { Void, Bool };
