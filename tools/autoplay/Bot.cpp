@@ -144,31 +144,50 @@ StepKind Bot::onGame(GameScene& scene) {
     return StepKind::Move;
 }
 
+HintOutcome judgeHint(bool worked, int coinsBefore, int coinsAfter, bool gameEnded) {
+    if (worked && coinsAfter == coinsBefore - kHintPrice) return HintOutcome::Worked;
+    if (!worked && gameEnded && coinsAfter == coinsBefore) return HintOutcome::Overtaken;
+    return HintOutcome::Misfired;
+}
+
 bool Bot::tryHint(GameScene& scene) {
-    GameManager* game = GameManager::getInstance();
-    const int coins = game->getCoins();
-    if (coins < kHintPrice) return false;
+    if (GameManager::getInstance()->getCoins() < kHintPrice) return false;
     if (!rng_.chance(options_.hintChance)) return false;
     const bool magic = rng_.below(2) == 0;
-    auto offersMagic = [&] {
-        for (int slot = 0; slot < kPieces; ++slot)
-            if (SticksGroup* piece = scene.getOptionPiece(slot); piece && piece->containsMagicStick()) return true;
-        return false;
-    };
-    auto check = [&](bool worked, const std::string& what) {
-        if (worked && game->getCoins() == coins - kHintPrice) return;
+    return (magic ? useMagicStick(scene) : useGrenade(scene)) != HintOutcome::NotUsed;
+}
+
+HintOutcome Bot::count(HintOutcome outcome, const std::string& what) {
+    if (outcome == HintOutcome::Overtaken) ++stats_.hintsOvertaken;
+    if (outcome == HintOutcome::Misfired) {
         ++stats_.hintsMisfired;
         if (stats_.anomalies.size() < 10) stats_.anomalies.push_back(what + " did not work or cost the wrong price");
-    };
-    if (magic) {
-        if (offersMagic() || !findVisibleByName("rainbow_hint")) return false;
-        press("rainbow_hint");
-        ++stats_.magicHints;
-        loop_.runFrames(2);
-        check(offersMagic(), "the magic stick");
-        return true;
     }
-    if (!findVisibleByName("grenade_hint")) return false;
+    return outcome;
+}
+
+namespace {
+bool offersMagic(const GameScene& scene) {
+    for (int slot = 0; slot < kPieces; ++slot)
+        if (const SticksGroup* piece = scene.getOptionPiece(slot); piece && piece->containsMagicStick()) return true;
+    return false;
+}
+}  // namespace
+
+HintOutcome Bot::useMagicStick(GameScene& scene) {
+    GameManager* game = GameManager::getInstance();
+    const int coins = game->getCoins();
+    if (offersMagic(scene) || !findVisibleByName("rainbow_hint")) return HintOutcome::NotUsed;
+    press("rainbow_hint");
+    ++stats_.magicHints;
+    loop_.runFrames(2);
+    return count(judgeHint(offersMagic(scene), coins, game->getCoins(), scene.isGameOverShown()), "the magic stick");
+}
+
+HintOutcome Bot::useGrenade(GameScene& scene) {
+    GameManager* game = GameManager::getInstance();
+    const int coins = game->getCoins();
+    if (!findVisibleByName("grenade_hint")) return HintOutcome::NotUsed;
     press("grenade_hint");
     loop_.runFrames(2);
     // The fullest armed cell goes.
@@ -179,13 +198,14 @@ bool Bot::tryHint(GameScene& scene) {
     }
     if (!target) {
         if (findVisibleByName("grenade_hint_exit")) press("grenade_hint_exit");
-        return false;
+        return HintOutcome::NotUsed;
     }
     loop_.tap(worldCentre(target));
     ++stats_.grenades;
     loop_.runFrames(2);
-    check(target->isEmpty(), "the grenade");
-    return true;
+    // A game-over check already due when grenade mode began may end the game first; its popup
+    // closes grenade mode, so the tap finds no armed cell and nothing is spent.
+    return count(judgeHint(target->isEmpty(), coins, game->getCoins(), scene.isGameOverShown()), "the grenade");
 }
 
 bool Bot::tryVideo() {
@@ -280,7 +300,8 @@ std::string Bot::summary() const {
         << " grenades, " << stats_.videosWatched << " videos; games started/finished endless " << stats_.gamesStarted[1] << "/" << stats_.gamesFinished[1]
         << ", moves " << stats_.gamesStarted[2] << "/" << stats_.gamesFinished[2] << ", timed "
         << stats_.gamesStarted[3] << "/" << stats_.gamesFinished[3] << "; misdrops " << stats_.misdrops
-        << ", unexpected boards " << stats_.unexpectedBoards << ", hints misfired " << stats_.hintsMisfired << ", stalls " << stats_.stalls;
+        << ", unexpected boards " << stats_.unexpectedBoards << ", hints misfired " << stats_.hintsMisfired
+        << " (overtaken by the game's end " << stats_.hintsOvertaken << "), stalls " << stats_.stalls;
     return out.str();
 }
 

@@ -39,6 +39,8 @@ struct BotStats {
     uint64_t videosWatched = 0;
     /// Hints that did not do their work or did not cost exactly their price.
     uint64_t hintsMisfired = 0;
+    /// Hints the game's end overtook before they were used: nothing done and nothing spent.
+    uint64_t hintsOvertaken = 0;
     /// Drops whose piece was not over the planned cell when released.
     uint64_t misdrops = 0;
     /// Moves after which the cell did not hold what the plan said (sticks added less lines cleared).
@@ -65,6 +67,12 @@ struct GameRecord {
 
 enum class StepKind { Move, Hint, Button, Wait };
 
+enum class HintOutcome { NotUsed, Worked, Overtaken, Misfired };
+
+/// What became of a hint: it worked and cost exactly its price; or the game ended before it was
+/// used (a pending game-over check or the clock) and nothing was spent; anything else misfired.
+HintOutcome judgeHint(bool worked, int coinsBefore, int coinsAfter, bool gameEnded);
+
 class Bot {
 public:
     Bot(engine::HeadlessLoop& loop, BotOptions options = {});
@@ -74,6 +82,12 @@ public:
     /// Steps until `moves` more moves have been made, or until `frameLimit` frames have passed.
     /// False when the limit came first.
     bool playMoves(uint64_t moves, uint64_t frameLimit);
+
+    /// Buys the grenade and blows up the fullest armed cell. NotUsed when grenade mode did not
+    /// come on (nothing to blow up, or a popup held the overlay).
+    HintOutcome useGrenade(GameScene& scene);
+    /// Buys a magic stick; NotUsed when one is already offered.
+    HintOutcome useMagicStick(GameScene& scene);
 
     const BotStats& stats() const { return stats_; }
     /// Called as each game ends (its popup opens).
@@ -85,6 +99,7 @@ private:
     StepKind onGame(GameScene& scene);
     StepKind pressWhenSettled(const std::string& name);
     bool tryHint(GameScene& scene);
+    HintOutcome count(HintOutcome outcome, const std::string& what);
     bool tryVideo();
     void place(GameScene& scene, const Move& move, const BoardSnapshot& before);
     void turn(GameScene& scene, const Move& move, const BoardSnapshot& before);
