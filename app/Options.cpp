@@ -1,8 +1,7 @@
 #include "app/Options.h"
 
 #include <charconv>
-#include <cstdlib>
-#include <sys/stat.h>
+#include <filesystem>
 
 namespace app {
 namespace {
@@ -15,17 +14,6 @@ std::optional<T> parseWhole(const std::string& text) {
     const auto [ptr, ec] = std::from_chars(text.data(), end, value);
     if (text.empty() || ec != std::errc() || ptr != end) return std::nullopt;
     return value;
-}
-
-bool isDirectory(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-std::string parentDir(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 }  // namespace
@@ -83,14 +71,17 @@ OptionsResult parseOptions(const std::vector<std::string>& args) {
     return {options, {}};
 }
 
-std::string defaultAssetsDir(const std::string& executablePath) {
-    if (const char* env = std::getenv("TALLOWBRINE_ASSETS"); env && *env) return env;
-    // An installed copy (bin/ and share/ side by side) wins over whatever ./assets the player
-    // happens to start it in.
-    const std::string exeDir = parentDir(executablePath);
-    if (const std::string installed = exeDir + "/../share/tallowbrine/assets"; isDirectory(installed)) return installed;
-    if (isDirectory("assets")) return "assets";
-    return exeDir + "/../../../assets";
+std::string absolutePath(const std::string& path) {
+    if (path.empty() || path.front() == '/') return path;
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? path : absolute.string();
+}
+
+Options withAbsolutePaths(Options options) {
+    for (std::string* path : {&options.dataDir, &options.assetsDir, &options.traceFile, &options.scriptFile})
+        *path = absolutePath(*path);
+    return options;
 }
 
 std::string usageText() {
@@ -101,9 +92,9 @@ std::string usageText() {
            "                   frame within 90% of the display's height)\n"
            "  --data-dir DIR   store, screenshots, analytics (default $XDG_DATA_HOME/tallowbrine,\n"
            "                   else ~/.local/share/tallowbrine)\n"
-           "  --assets DIR     assets folder (default $TALLOWBRINE_ASSETS, else the installed\n"
-           "                   <executable dir>/../share/tallowbrine/assets, else ./assets if it\n"
-           "                   exists, else <executable dir>/../../../assets)\n"
+           "  --assets DIR     assets folder (default: the first that holds the atlas of\n"
+           "                   $TALLOWBRINE_ASSETS, the installed <executable dir>/../share/\n"
+           "                   tallowbrine/assets, ./assets, <executable dir>/../../../assets)\n"
            "  --seed N         seed of the shared random generator\n"
            "  --mute           play no sound (sounds asked for are still recorded)\n"
            "  --no-ads         no banner or interstitials; videos reward at once\n"

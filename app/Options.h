@@ -15,7 +15,7 @@ struct Options {
     std::optional<engine::Size> framePixels;
     /// Empty: FileUtils' default data directory.
     std::string dataDir;
-    /// Empty: resolved by defaultAssetsDir().
+    /// Empty: found by findAssetsFolder().
     std::string assetsDir;
     std::optional<uint32_t> seed;
     bool mute = false;
@@ -37,10 +37,12 @@ OptionsResult parseOptions(const std::vector<std::string>& args);
 /// "WxH" with positive whole numbers, both at most 16384.
 std::optional<engine::Size> parseFrameSize(const std::string& text);
 
-/// TALLOWBRINE_ASSETS, else <exe dir>/../share/tallowbrine/assets (an installed copy), else
-/// ./assets if it is a folder, else <exe dir>/../../../assets (the source tree's assets seen from
-/// build/<dir>/app/).
-std::string defaultAssetsDir(const std::string& executablePath);
+/// `path` made absolute against the working directory; empty and absolute paths as they are.
+std::string absolutePath(const std::string& path);
+
+/// The same options with every relative path made absolute against the working directory now,
+/// so nothing later reads a data path against the assets folder or a changed directory.
+Options withAbsolutePaths(Options options);
 
 std::string usageText();
 

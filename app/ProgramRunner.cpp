@@ -3,9 +3,12 @@
 #include <chrono>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
+#include "app/AssetsFolder.h"
+#include "app/DataFolder.h"
 #include "app/MinimiseWatcher.h"
 #include "app/PlatformSetup.h"
 #include "app/ScriptDriver.h"
@@ -88,6 +91,8 @@ void runWindowUntilEnd(engine::Window& window) {
 
 // Everything runProgram set up, undone in an order where nothing outlives what it points at.
 struct Session {
+    // Released last, once nothing writes to the data folder any more.
+    std::unique_ptr<DataFolderLock> lock;
     CallLog calls;
     std::unique_ptr<engine::Application> application;
     std::unique_ptr<engine::Window> window;
@@ -131,6 +136,11 @@ namespace {
 
 // The whole script is parsed before anything runs, so a bad line changes nothing.
 bool loadScript(const std::string& path, std::vector<ScriptCommand>& commands, std::ostream& err) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        err << "cannot read script '" << path << "': it is a folder\n";
+        return false;
+    }
     const auto text = readFile(path);
     if (!text) {
         err << "cannot read script '" << path << "'\n";
@@ -142,6 +152,11 @@ bool loadScript(const std::string& path, std::vector<ScriptCommand>& commands, s
         return false;
     }
     commands = std::move(parsed.commands);
+    for (ScriptCommand& command : commands) {
+        if (command.kind == CommandKind::Capture || command.kind == CommandKind::Dump ||
+            command.kind == CommandKind::Store || command.kind == CommandKind::Calls)
+            command.text = absolutePath(command.text);
+    }
     return true;
 }
 
@@ -149,16 +164,24 @@ bool setUpFiles(const RunConfig& config, std::ostream& err) {
     const Options& options = config.options;
     engine::FileUtils* files = engine::FileUtils::getInstance();
     const std::string exe = config.executablePath.empty() ? currentExecutablePath() : config.executablePath;
-    files->setAssetsRoot(options.assetsDir.empty() ? defaultAssetsDir(exe) : options.assetsDir);
-    if (options.dataDir.empty()) {
-        // getWritablePath() says why in its own line when it cannot make the default folder.
-        return engine::FileUtils::createDirectory(files->getWritablePath());
-    }
-    if (!engine::FileUtils::createDirectory(options.dataDir)) {
-        err << "cannot create the data directory '" << options.dataDir << "'\n";
+    const AssetsFolder assets = findAssetsFolder(options.assetsDir, exe);
+    if (assets.dir.empty()) {
+        err << assets.error << "\n";
         return false;
     }
-    files->setWritablePath(options.dataDir);
+    files->setAssetsRoot(absolutePath(assets.dir));
+    if (options.dataDir.empty()) {
+        // getWritablePath() says why in its own line when it cannot make the default folder.
+        if (!engine::FileUtils::createDirectory(files->getWritablePath())) return false;
+    } else if (!engine::FileUtils::createDirectory(options.dataDir)) {
+        err << "cannot create the data directory '" << options.dataDir << "'\n";
+        return false;
+    } else {
+        files->setWritablePath(options.dataDir);
+    }
+    std::string dir = files->getWritablePath();
+    if (dir.size() > 1) dir.pop_back();
+    makeFolderPrivate(dir);
     return true;
 }
 
@@ -209,7 +232,9 @@ int runScript(Session& session, const RunConfig& config, const std::vector<Scrip
 
 }  // namespace
 
-int runProgram(const RunConfig& config, std::ostream& err) {
+int runProgram(const RunConfig& given, std::ostream& err) {
+    RunConfig config = given;
+    config.options = withAbsolutePaths(given.options);
     const Options& options = config.options;
     std::vector<ScriptCommand> commands;
     const bool scripted = !options.scriptFile.empty();
@@ -227,6 +252,11 @@ int runProgram(const RunConfig& config, std::ostream& err) {
 
     Session session;
     std::string why;
+    session.lock = DataFolderLock::acquire(engine::FileUtils::getInstance()->getWritablePath(), &why);
+    if (!session.lock) {
+        err << why << "\n";
+        return kExitBadInput;
+    }
     if (!options.traceFile.empty() && !session.calls.openTrace(options.traceFile, &why)) {
         err << why << "\n";
         return kExitBadInput;

@@ -92,7 +92,15 @@ std::optional<std::vector<unsigned char>> FileUtils::readBytes(const std::string
     return bytes;
 }
 
-void FileUtils::setWritablePath(const std::string& dir) { writablePath_ = withoutTrailingSlashes(dir); }
+void FileUtils::setWritablePath(const std::string& dir) {
+    // Relative data paths would otherwise be read against the assets folder.
+    std::string absolute = dir;
+    if (!dir.empty() && dir.front() != '/') {
+        char here[4096];
+        if (::getcwd(here, sizeof here)) absolute = std::string(here) + "/" + dir;
+    }
+    writablePath_ = withoutTrailingSlashes(absolute);
+}
 
 std::string FileUtils::getWritablePath() const {
     const std::string dir = writablePath_.empty() ? defaultWritablePath() : writablePath_;

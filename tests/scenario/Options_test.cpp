@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/AssetsFolder.h"
 #include "app/Options.h"
 
 namespace {
@@ -84,33 +87,81 @@ TEST(Options, FrameSizes) {
     }
 }
 
-TEST(Options, AssetsFolderPrefersTheEnvironment) {
+// Each place in the search order is tried only when it holds the atlas; one that is merely a
+// folder is passed over.
+TEST(Options, AssetsFolderIsTheFirstPlaceThatHoldsTheAtlas) {
+    namespace fs = std::filesystem;
     const char* saved = std::getenv("TALLOWBRINE_ASSETS");
     const std::string keep = saved ? saved : "";
-    ::setenv("TALLOWBRINE_ASSETS", "/somewhere/assets", 1);
-    EXPECT_EQ(app::defaultAssetsDir("/x/build/app/app/tallowbrine"), "/somewhere/assets");
-    ::unsetenv("TALLOWBRINE_ASSETS");
-
-    char here[4096];
-    ASSERT_NE(::getcwd(here, sizeof(here)), nullptr);
+    const fs::path here = fs::current_path();
     char scratch[] = "/tmp/tallowbrine-options-XXXXXX";
     ASSERT_NE(::mkdtemp(scratch), nullptr);
-    ASSERT_EQ(::chdir(scratch), 0);
-    // No ./assets here: the source tree's folder, seen from build/<dir>/app/.
-    EXPECT_EQ(app::defaultAssetsDir("/x/build/app/app/tallowbrine"), "/x/build/app/app/../../../assets");
-    ASSERT_EQ(::mkdir("assets", 0700), 0);
-    EXPECT_EQ(app::defaultAssetsDir("/x/build/app/app/tallowbrine"), "assets");
-    // Installed: share/ beside bin/ is found even with an ./assets in the way.
-    const std::string root = scratch;
-    for (const char* dir : {"/usr", "/usr/bin", "/usr/share", "/usr/share/tallowbrine", "/usr/share/tallowbrine/assets"})
-        ASSERT_EQ(::mkdir((root + dir).c_str(), 0700), 0) << dir;
-    EXPECT_EQ(app::defaultAssetsDir(root + "/usr/bin/tallowbrine"), root + "/usr/bin/../share/tallowbrine/assets");
-    for (const char* dir : {"/usr/share/tallowbrine/assets", "/usr/share/tallowbrine", "/usr/share", "/usr/bin", "/usr"})
-        ::rmdir((root + dir).c_str());
-    ::rmdir("assets");
-    EXPECT_EQ(::chdir(here), 0);
-    ::rmdir(scratch);
+    const fs::path root = scratch;
+    fs::current_path(root);
+    auto withAtlas = [&](const fs::path& dir) {
+        fs::create_directories(dir / "pListFiles");
+        std::ofstream(dir / app::kAssetsMarker) << "<plist/>";
+    };
+    const std::string exe = (root / "usr/bin/tallowbrine").string();
+    const std::string installed = (root / "usr/bin/../share/tallowbrine/assets").string();
+    const std::string sourceTree = (root / "usr/bin/../../../assets").string();
+
+    ::unsetenv("TALLOWBRINE_ASSETS");
+    const app::AssetsFolder none = app::findAssetsFolder("", exe);
+    EXPECT_TRUE(none.dir.empty());
+    for (const std::string& place : {installed, std::string("assets"), sourceTree})
+        EXPECT_NE(none.error.find("'" + place + "'"), std::string::npos) << none.error;
+
+    fs::create_directories("assets");
+    EXPECT_TRUE(app::findAssetsFolder("", exe).dir.empty()) << "an empty ./assets is not enough";
+    withAtlas("assets");
+    EXPECT_EQ(app::findAssetsFolder("", exe).dir, "assets");
+    fs::create_directories(root / "usr/bin");
+    withAtlas(root / "usr/share/tallowbrine/assets");
+    EXPECT_EQ(app::findAssetsFolder("", exe).dir, installed) << "an installed copy comes before ./assets";
+    ::setenv("TALLOWBRINE_ASSETS", (root / "env").c_str(), 1);
+    EXPECT_EQ(app::findAssetsFolder("", exe).dir, installed) << "a variable naming no atlas is passed over";
+    withAtlas(root / "env");
+    EXPECT_EQ(app::findAssetsFolder("", exe).dir, (root / "env").string());
+
+    // What --assets names is used or refused, never searched past.
+    struct Case {
+        std::string chosen;
+        std::string error;
+    };
+    fs::create_directories(root / "empty");
+    std::ofstream(root / "file") << "x";
+    const Case cases[] = {
+        {(root / "missing").string(), "--assets '" + (root / "missing").string() + "' is not a folder"},
+        {(root / "file").string(), "--assets '" + (root / "file").string() + "' is not a folder"},
+        {(root / "empty").string(), "--assets '" + (root / "empty").string() + "' holds no pListFiles/game-assets-1.plist"},
+        {"assets", ""},
+    };
+    for (const Case& c : cases) {
+        const app::AssetsFolder found = app::findAssetsFolder(c.chosen, exe);
+        EXPECT_EQ(found.error, c.error);
+        EXPECT_EQ(found.dir, c.error.empty() ? c.chosen : "");
+    }
+
+    fs::current_path(here);
+    fs::remove_all(root);
     if (saved) ::setenv("TALLOWBRINE_ASSETS", keep.c_str(), 1);
+    else ::unsetenv("TALLOWBRINE_ASSETS");
+}
+
+TEST(Options, RelativePathsAreMadeAbsoluteAgainstTheWorkingDirectory) {
+    app::Options options;
+    options.dataDir = "rel";
+    options.assetsDir = "./a";
+    options.traceFile = "/abs/trace";
+    options.scriptFile = "s/script.txt";
+    const app::Options resolved = app::withAbsolutePaths(options);
+    const std::string here = std::filesystem::current_path().string();
+    EXPECT_EQ(resolved.dataDir, here + "/rel");
+    EXPECT_EQ(resolved.assetsDir, here + "/./a");
+    EXPECT_EQ(resolved.traceFile, "/abs/trace");
+    EXPECT_EQ(resolved.scriptFile, here + "/s/script.txt");
+    EXPECT_EQ(app::withAbsolutePaths({}).dataDir, "") << "unset stays unset";
 }
 
 }  // namespace

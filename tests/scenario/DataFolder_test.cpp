@@ -1,0 +1,134 @@
+// Where the program reads and writes, run as a separate process: paths resolved at start-up, one
+// program a data folder, and refusals of folders it cannot use.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+#include <rapidjson/document.h>
+
+#include "ProgramChild.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using programchild::Launch;
+using programchild::slurp;
+
+class DataFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/tallowbrine-datafolder-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+
+    fs::path writeScript(const std::string& name, const std::string& text) const {
+        std::ofstream(dir_ / name) << text;
+        return dir_ / name;
+    }
+
+    Launch headless(const std::vector<std::string>& more) const {
+        Launch launch;
+        launch.cwd = dir_;
+        launch.args = {"--headless", "--mute", "--seed", "3"};
+        launch.args.insert(launch.args.end(), more.begin(), more.end());
+        return launch;
+    }
+
+    static bool oneLine(const std::string& text) { return !text.empty() && text.find('\n') == text.size() - 1; }
+
+    fs::path dir_;
+};
+
+// Relative to the working directory, not to the assets folder: the board is read back, not set
+// aside as damaged on every run.
+TEST_F(DataFolderTest, ARelativeDataDirKeepsItsLeaderboard) {
+    const fs::path script = writeScript("board.txt",
+                                        "set tutorial_completed true\nwait 2\npress leaderboard\nwait 0.5\n"
+                                        "dump board.json\n");
+    for (const std::string dataDir : {"rel", "./rel2"}) {
+        SCOPED_TRACE(dataDir);
+        fs::create_directories(dir_ / dataDir);
+        std::ofstream(dir_ / dataDir / "leaderboard.json") << R"({"endless":[{"score":77,"time":1}]})";
+        const programchild::Outcome o = programchild::run(headless({"--data-dir", dataDir, "--script", script.string()}));
+        ASSERT_EQ(o.code, 0) << o.err;
+        EXPECT_EQ(o.err.find("damaged"), std::string::npos) << o.err;
+        for (const auto& entry : fs::directory_iterator(dir_ / dataDir))
+            EXPECT_EQ(entry.path().filename().string().find("corrupt"), std::string::npos) << entry.path();
+        EXPECT_NE(slurp(dir_ / "board.json").find(R"("text":"77")"), std::string::npos) << "the stored best is shown";
+    }
+}
+
+TEST_F(DataFolderTest, ASecondProgramOnTheSameDataFolderIsRefused) {
+    const fs::path data = dir_ / "data";
+    // Long enough in frames to be killed while it runs.
+    const fs::path longRun = writeScript("long.txt", "wait 0.1\ndump started.json\nwait 100000\n");
+    const pid_t first = programchild::start(headless({"--data-dir", data.string(), "--script", longRun.string()}),
+                                            dir_ / "first.err");
+    ASSERT_GT(first, 0);
+    for (int i = 0; i < 600 && !fs::exists(dir_ / "started.json"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(fs::exists(dir_ / "started.json")) << slurp(dir_ / "first.err");
+
+    const fs::path quick = writeScript("quick.txt", "set coins 5\nstore second.json\n");
+    const programchild::Outcome second = programchild::run(headless({"--data-dir", data.string(), "--script", quick.string()}));
+    EXPECT_EQ(second.code, 2);
+    EXPECT_EQ(second.err, "another Tallowbrine is running on the data folder '" + data.string() + "'\n");
+    EXPECT_FALSE(fs::exists(dir_ / "second.json")) << "nothing of its script may run";
+
+    // A killed holder leaves no lock behind.
+    ::kill(first, SIGKILL);
+    programchild::wait(first);
+    const programchild::Outcome third = programchild::run(headless({"--data-dir", data.string(), "--script", quick.string()}));
+    EXPECT_EQ(third.code, 0) << third.err;
+    EXPECT_TRUE(fs::exists(dir_ / "second.json"));
+}
+
+TEST_F(DataFolderTest, UnusableScriptOrAssetsFoldersExitTwoWithOneLine) {
+    fs::create_directories(dir_ / "a-folder");
+    fs::create_directories(dir_ / "empty-assets");
+    std::ofstream(dir_ / "a-file") << "x";
+    const fs::path ok = writeScript("ok.txt", "wait 0.1\nstore never.json\n");
+    const std::string data = (dir_ / "data").string();
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--script", (dir_ / "a-folder").string()}, "cannot read script '" + (dir_ / "a-folder").string() + "': it is a folder\n"},
+        {{"--assets", "missing", "--script", ok.string()}, "--assets '" + (dir_ / "missing").string() + "' is not a folder\n"},
+        {{"--assets", "a-file", "--script", ok.string()}, "--assets '" + (dir_ / "a-file").string() + "' is not a folder\n"},
+        {{"--assets", "empty-assets", "--script", ok.string()},
+         "--assets '" + (dir_ / "empty-assets").string() + "' holds no pListFiles/game-assets-1.plist\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        std::vector<std::string> args = {"--data-dir", data};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const programchild::Outcome o = programchild::run(headless(args));
+        EXPECT_EQ(o.code, 2);
+        EXPECT_EQ(o.err, c.message);
+        EXPECT_FALSE(fs::exists(dir_ / "never.json"));
+    }
+
+    // A program away from any assets, with no variable naming them: it says where it looked.
+    fs::create_directories(dir_ / "bin");
+    fs::copy_file(TALLOWBRINE_BINARY, dir_ / "bin/tallowbrine");
+    Launch alone = headless({"--data-dir", data, "--script", ok.string()});
+    alone.binary = (dir_ / "bin/tallowbrine").string();
+    alone.env["TALLOWBRINE_ASSETS"] = "";
+    const programchild::Outcome o = programchild::run(alone);
+    EXPECT_EQ(o.code, 2);
+    EXPECT_TRUE(oneLine(o.err)) << o.err;
+    EXPECT_NE(o.err.find("no assets folder found"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("'" + (dir_ / "bin/../share/tallowbrine/assets").string() + "'"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("'assets'"), std::string::npos) << o.err;
+}
+
+}  // namespace
