@@ -43,7 +43,9 @@ std::unique_ptr<SdlSubmitter> SdlSubmitter::create(const engine::DrawList& list,
         if (batch.texture) {
             auto found = made.find(batch.texture);
             if (found == made.end()) {
-                SDL_Texture* texture = makeTexture(out->renderer_, batch.texture->getImage());
+                engine::Image pixels;
+                SDL_Texture* texture =
+                    batch.texture->readImage(pixels) ? makeTexture(out->renderer_, pixels) : nullptr;
                 if (!texture) {
                     *error = std::string("cannot make a texture: ") + SDL_GetError();
                     return nullptr;

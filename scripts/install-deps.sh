@@ -5,7 +5,7 @@
 #   scripts/install-deps.sh [run|build|test|all]     (default: all)
 #   scripts/install-deps.sh --list SET                prints the set's packages, installs nothing
 #
-#   run    what the built program needs to start: the shared libraries it links, xdg-utils
+#   run    what the built program needs to start: the shared libraries it links, a GL driver, xdg-utils
 #   build  run, plus the compiler, CMake and the -dev libraries (what scripts/run.sh needs)
 #   test   build, plus everything the test command and .ci/run use: GoogleTest, clang and its sanitizer runtime (fuzzers), the JDK (JVM tests), Xvfb, valgrind, and the
 #          checkers of the packaged desktop entry and metainfo
@@ -15,6 +15,7 @@ set -euo pipefail
 RUN=(
   libsdl2-2.0-0 libsdl2-image-2.0-0 libsdl2-ttf-2.0-0 libsdl2-mixer-2.0-0
   libsqlite3-0 libpugixml1v5
+  libgles2 libgl1-mesa-dri
   xdg-utils
 )
 BUILD=(
@@ -22,6 +23,8 @@ BUILD=(
   libsqlite3-dev rapidjson-dev libpugixml-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   dpkg-dev file
+  libgles-dev
+)
 )
 TEST=(
   clang libclang-rt-14-dev

@@ -1,6 +1,7 @@
 #include "engine/Texture.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <unordered_set>
 
@@ -22,6 +23,10 @@ LiveTextures& liveTextures() {
     return *live;
 }
 
+std::atomic<uint64_t> g_contentGeneration{1};
+
+void contentChanged() { g_contentGeneration.fetch_add(1, std::memory_order_relaxed); }
+
 }  // namespace
 
 Texture2D* Texture2D::createWithImage(Image image) {
@@ -38,6 +43,7 @@ Texture2D* Texture2D::createWithImage(Image image) {
         std::lock_guard lock(live.mutex);
         live.all.insert(texture);
     }
+    contentChanged();
     texture->autorelease();
     return texture;
 }
@@ -47,6 +53,34 @@ Texture2D::~Texture2D() {
     std::lock_guard lock(live.mutex);
     live.all.erase(this);
     if (handle_ && handleOwner_) handleOwner_->destroyTexture(handle_);
+    contentChanged();
+}
+
+uint64_t Texture2D::contentGeneration() { return g_contentGeneration.load(std::memory_order_relaxed); }
+
+bool Texture2D::readImage(Image& out) const {
+    if (!image_.empty()) {
+        out = image_;
+        return true;
+    }
+    if (sourceFile_.empty()) return false;
+    Image decoded;
+    if (!decodeImageFile(sourceFile_, decoded)) return false;
+    if (decoded.width != width_ || decoded.height != height_) {
+        logError("texture", format("'%s' is %dx%d now, not %dx%d as when it was loaded", sourceFile_.c_str(),
+                                   decoded.width, decoded.height, width_, height_));
+        return false;
+    }
+    out = std::move(decoded);
+    return true;
+}
+
+bool Texture2D::ensurePixels() {
+    if (!image_.empty()) return true;
+    Image decoded;
+    if (!readImage(decoded)) return false;
+    image_ = std::move(decoded);
+    return true;
 }
 
 Size Texture2D::getContentSize() const {
@@ -61,8 +95,13 @@ void* Texture2D::getBackendHandle(RenderBackend* backend) {
     if (!backend) return nullptr;
     if (handle_ && handleOwner_ == backend) return handle_;
     if (handle_ && handleOwner_) handleOwner_->destroyTexture(handle_);
+    handle_ = nullptr;
+    handleOwner_ = nullptr;
+    if (!ensurePixels()) return nullptr;
     handle_ = backend->createTexture(image_);
     handleOwner_ = handle_ ? backend : nullptr;
+    // The backend holds the pixels now; the file brings them back when they are needed again.
+    if (handle_ && !sourceFile_.empty()) image_ = Image{};
     return handle_;
 }
 
@@ -73,6 +112,13 @@ bool Texture2D::updateRegion(int x, int y, const Image& patch) {
                                    patch.height, x, y, width_, height_));
         return false;
     }
+    if (!ensurePixels()) {
+        logError("texture", "cannot patch a texture whose pixels cannot be read again");
+        return false;
+    }
+    // The file no longer holds these pixels.
+    sourceFile_.clear();
+    contentChanged();
     const size_t row = size_t(patch.width) * 4;
     for (int r = 0; r < patch.height; ++r)
         std::copy_n(&patch.pixels[size_t(r) * row], row, &image_.pixels[(size_t(y + r) * size_t(width_) + size_t(x)) * 4]);

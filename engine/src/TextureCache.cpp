@@ -124,7 +124,10 @@ struct TextureCache::Impl {
 
     Texture2D* insert(const std::string& path, Image image) {
         Texture2D* texture = Texture2D::createWithImage(std::move(image));
-        if (texture) textures[path] = RefPtr<Texture2D>(texture);
+        if (texture) {
+            texture->setSourceFile(path);
+            textures[path] = RefPtr<Texture2D>(texture);
+        }
         return texture;
     }
 

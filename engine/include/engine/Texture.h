@@ -25,13 +25,28 @@ public:
     void* getBackendHandle(RenderBackend* backend);
     /// A backend that goes away calls this first, so no texture keeps a handle it made.
     static void releaseHandlesOf(RenderBackend* backend);
+    /// A texture loaded from a file lets its pixels go once a backend holds them, and reads the
+    /// file again when another backend (or a new GL context) needs them; one made from pixels in
+    /// memory keeps them, as nothing else could bring them back.
+    void setSourceFile(const std::string& path) { sourceFile_ = path; }
+    const std::string& getSourceFile() const { return sourceFile_; }
+    /// Whether the pixels are held in memory now.
+    bool hasPixelsInMemory() const { return !image_.empty(); }
+    /// The pixels: the kept copy, or decoded again from the source file; false when neither.
+    bool readImage(Image& out) const;
+    /// The kept pixels (empty once let go; see readImage).
     const Image& getImage() const { return image_; }
     /// Writes pixels over part of the texture (kept image and backend copy); false when the
-    /// patch does not lie inside it.
+    /// patch does not lie inside it. A patched texture keeps its pixels from then on.
     bool updateRegion(int x, int y, const Image& patch);
+    /// Counts every change to any texture's pixels or to the set of textures, so a frame that
+    /// looks the same but samples other pixels is still drawn.
+    static uint64_t contentGeneration();
 
 private:
     Texture2D() = default;
+    bool ensurePixels();
+    std::string sourceFile_;
     Image image_;
     int width_ = 0, height_ = 0;
     void* handle_ = nullptr;

@@ -14,10 +14,17 @@ class RenderView;
 
 class Window {
 public:
+    /// What draws in a window. Auto: OpenGL ES 2 where a context can be had, else SDL's
+    /// renderer; the environment variable TALLOWBRINE_RENDERER=gles|sdl overrides Auto.
+    enum class RenderPath { Auto, Gles, SdlRenderer };
+
     struct Options {
         bool headless = false;
         Size framePixels{720, 1280};
         std::string title;
+        RenderPath renderPath = RenderPath::Auto;
+        /// Waits for the display's refresh when showing a frame, where it offers one.
+        bool vsync = true;
     };
 
     /// Headless needs no display. Windowed without a display: null and *error says why.

@@ -42,25 +42,6 @@ void applyBlend(SDL_Renderer* renderer, SDL_Texture* texture, BlendMode mode) {
 
 }  // namespace
 
-Letterbox letterboxFor(int outputW, int outputH, int frameW, int frameH) {
-    Letterbox box{0, 0, outputW, outputH, 1};
-    if (outputW <= 0 || outputH <= 0 || frameW <= 0 || frameH <= 0) return box;
-    const float wantAspect = float(frameW) / float(frameH);
-    const float realAspect = float(outputW) / float(outputH);
-    if (std::fabs(wantAspect - realAspect) < 0.0001f) {
-        box.scale = float(outputW) / float(frameW);
-    } else if (wantAspect > realAspect) {
-        box.scale = float(outputW) / float(frameW);
-        box.h = int(std::floor(float(frameH) * box.scale));
-        box.y = (outputH - box.h) / 2;
-    } else {
-        box.scale = float(outputH) / float(frameH);
-        box.w = int(std::floor(float(frameW) * box.scale));
-        box.x = (outputW - box.w) / 2;
-    }
-    return box;
-}
-
 SdlRenderBackend::SdlRenderBackend(SDL_Renderer* renderer, SDL_Surface* surface, Size framePixels)
     : renderer_(renderer), surface_(surface), framePixels_(framePixels) {}
 
@@ -85,13 +66,13 @@ std::unique_ptr<SdlRenderBackend> SdlRenderBackend::createOffscreen(Size framePi
 }
 
 std::unique_ptr<SdlRenderBackend> SdlRenderBackend::createForWindow(SDL_Window* window, Size framePixels,
-                                                                    std::string* error) {
+                                                                    std::string* error, bool vsync) {
     if (!window || !validFrame(framePixels)) {
         if (error) *error = window ? "frame size out of range" : "no window";
         return nullptr;
     }
-    // Frames are paced by the run loop, not by the display.
-    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    // The run loop paces frames; vsync only keeps a shown frame from tearing.
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, vsync ? "1" : "0");
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer) {
@@ -100,6 +81,12 @@ std::unique_ptr<SdlRenderBackend> SdlRenderBackend::createForWindow(SDL_Window* 
     }
     SDL_RenderSetLogicalSize(renderer, int(framePixels.width), int(framePixels.height));
     return std::unique_ptr<SdlRenderBackend>(new SdlRenderBackend(renderer, nullptr, framePixels));
+}
+
+std::string SdlRenderBackend::rendererName() const {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer_, &info) != 0 || !info.name) return "unknown";
+    return info.name;
 }
 
 SdlRenderBackend::~SdlRenderBackend() {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Letterbox.h"
 #include "engine/Renderer.h"
 
 struct SDL_Renderer;
@@ -14,20 +15,13 @@ struct SDL_Window;
 
 namespace engine {
 
-/// Where SDL's logical size puts the frame inside a window of another shape: SDL's own rule
-/// (scale to the limiting side, centre, floor the other side), so reads and touches line up.
-struct Letterbox {
-    int x = 0, y = 0, w = 0, h = 0;
-    float scale = 1;
-};
-Letterbox letterboxFor(int outputW, int outputH, int frameW, int frameH);
-
 class SdlRenderBackend : public RenderBackend {
 public:
     /// SDL's software renderer on an offscreen RGBA surface; needs no display.
     static std::unique_ptr<SdlRenderBackend> createOffscreen(Size framePixels, std::string* error);
     /// An accelerated renderer (software when there is none) that keeps the frame letterboxed.
-    static std::unique_ptr<SdlRenderBackend> createForWindow(SDL_Window* window, Size framePixels, std::string* error);
+    static std::unique_ptr<SdlRenderBackend> createForWindow(SDL_Window* window, Size framePixels, std::string* error,
+                                                             bool vsync = false);
     ~SdlRenderBackend() override;
 
     void* createTexture(const Image& image) override;
@@ -41,6 +35,8 @@ public:
     size_t getLastDrawCallCount() const { return lastDrawCalls_; }
     bool isOffscreen() const { return surface_ != nullptr; }
     SDL_Renderer* getRenderer() const { return renderer_; }
+    /// SDL's name for its driver ("opengl", "software", ...).
+    std::string rendererName() const;
 
 private:
     SdlRenderBackend(SDL_Renderer* renderer, SDL_Surface* surface, Size framePixels);

@@ -8,6 +8,7 @@
 #include "engine/Log.h"
 #include "engine/Window.h"
 #include "sdl/SdlRenderBackend.h"
+#include "sdl/SdlWindowBackend.h"
 
 namespace engine {
 
@@ -15,7 +16,7 @@ struct Window::Impl {
     bool headless = true;
     Size framePixels;
     SDL_Window* window = nullptr;
-    std::unique_ptr<SdlRenderBackend> backend;
+    std::unique_ptr<RenderBackend> backend;
     bool videoStarted = false;
     bool quitRequested = false;
     bool mouseDown = false;
@@ -58,6 +59,16 @@ void setError(std::string* error, const std::string& what) {
     if (error) *error = what;
 }
 
+Window::RenderPath chosenPath(Window::RenderPath asked) {
+    if (asked != Window::RenderPath::Auto) return asked;
+    const char* named = SDL_getenv("TALLOWBRINE_RENDERER");
+    const std::string name = named ? named : "";
+    if (name == "sdl") return Window::RenderPath::SdlRenderer;
+    if (name == "gles") return Window::RenderPath::Gles;
+    if (!name.empty()) logWarning("render", "TALLOWBRINE_RENDERER='" + name + "' is neither gles nor sdl; ignored");
+    return Window::RenderPath::Auto;
+}
+
 }  // namespace
 
 Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -79,13 +90,20 @@ std::unique_ptr<Window> Window::create(const Options& options, std::string* erro
     } else {
         if (!startVideo(error)) return nullptr;
         impl->videoStarted = true;
+        Window::RenderPath path = chosenPath(options.renderPath);
         impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        int(frame.width), int(frame.height), SDL_WINDOW_RESIZABLE);
+                                        int(frame.width), int(frame.height), SDL_WINDOW_RESIZABLE | windowFlagsFor(path));
+        if (!impl->window && path == Window::RenderPath::Auto) {
+            // A video driver without GL (dummy, some remote displays) still opens a plain window.
+            path = Window::RenderPath::SdlRenderer;
+            impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                            int(frame.width), int(frame.height), SDL_WINDOW_RESIZABLE);
+        }
         if (!impl->window) {
             setError(error, std::string("cannot open a window: ") + SDL_GetError());
             return nullptr;
         }
-        impl->backend = SdlRenderBackend::createForWindow(impl->window, frame, &why);
+        impl->backend = createWindowBackend(impl->window, frame, path, options.vsync, &why);
     }
     if (!impl->backend) {
         setError(error, why);
