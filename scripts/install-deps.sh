@@ -25,7 +25,6 @@ BUILD=(
   dpkg-dev file
   libgles-dev
 )
-)
 TEST=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev
