@@ -10,6 +10,7 @@
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
+#include "engine/Texture.h"
 
 namespace engine {
 namespace {
@@ -237,8 +238,14 @@ void Director::mainLoop(float dt) {
     if (runningScene_) runningScene_->visit(*renderer_, AffineTransform::identity());
     overlayRoot_->visit(*renderer_, AffineTransform::identity());
     if (backend_ && rasterizeEveryFrame_ && view_) {
-        backend_->render(renderer_->drawList(), view_->getFrameSize(), view_->getScale(), Color4B(0, 0, 0, 255));
-        backend_->present();
+        // Nothing changed, nothing drawn: a still screen costs only the update and the list.
+        const uint64_t generation = Texture2D::contentGeneration();
+        if (renderer_->needsPresent(view_->getFrameSize(), view_->getScale(), generation)) {
+            backend_->render(renderer_->drawList(), view_->getFrameSize(), view_->getScale(), Color4B(0, 0, 0, 255));
+            backend_->present();
+            renderer_->markPresented(view_->getFrameSize(), view_->getScale(), generation);
+            ++presentedFrames_;
+        }
     }
 
     AutoreleasePool::getInstance()->clear();
@@ -246,7 +253,12 @@ void Director::mainLoop(float dt) {
     totalTime_ += dt;
 }
 
-void Director::setRenderBackend(RenderBackend* backend) { backend_ = backend; }
+void Director::setRenderBackend(RenderBackend* backend) {
+    backend_ = backend;
+    renderer_->requestRedraw();
+}
+
+void Director::requestRedraw() { renderer_->requestRedraw(); }
 
 // --- input and other threads -----------------------------------------------------------------
 

@@ -15,6 +15,8 @@ bool Director::rasterize() {
     if (runningScene_) runningScene_->visit(*renderer_, AffineTransform::identity());
     if (overlayRoot_) overlayRoot_->visit(*renderer_, AffineTransform::identity());
     backend_->render(renderer_->drawList(), view_->getFrameSize(), view_->getScale(), Color4B(0, 0, 0, 255));
+    // The back buffer now holds this picture, not the one last shown.
+    renderer_->requestRedraw();
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "engine/Log.h"
@@ -114,6 +115,35 @@ void DrawList::finish() const {
 void DrawList::addQuad(Texture2D* texture, BlendMode blend, const Vertex quad[4]) {
     static constexpr int kQuadIndices[6] = {0, 1, 2, 2, 1, 3};
     addTriangles(texture, blend, quad, 4, kQuadIndices, 6);
+}
+
+bool DrawList::drawsTheSameAs(const DrawList& other) const {
+    const auto& mine = batches();
+    const auto& theirs = other.batches();
+    if (vertices_.size() != other.vertices_.size() || mine.size() != theirs.size() ||
+        indices().size() != other.indices().size())
+        return false;
+    for (size_t i = 0; i < mine.size(); ++i)
+        if (mine[i].texture != theirs[i].texture || mine[i].blend != theirs[i].blend ||
+            mine[i].firstIndex != theirs[i].firstIndex || mine[i].indexCount != theirs[i].indexCount)
+            return false;
+    static_assert(sizeof(Vertex) == sizeof(Vec2) + sizeof(Color4B) + 2 * sizeof(float), "vertices have no padding");
+    return std::memcmp(vertices_.data(), other.vertices_.data(), vertices_.size() * sizeof(Vertex)) == 0 &&
+           std::memcmp(indices_.data(), other.indices_.data(), indices_.size() * sizeof(int)) == 0;
+}
+
+bool Renderer::needsPresent(Size framePixels, float pixelsPerUnit, uint64_t textureGeneration) const {
+    return redrawRequested_ || textureGeneration != presentedGeneration_ || pixelsPerUnit != presentedScale_ ||
+           framePixels.width != presentedFrame_.width || framePixels.height != presentedFrame_.height ||
+           !list_.drawsTheSameAs(presented_);
+}
+
+void Renderer::markPresented(Size framePixels, float pixelsPerUnit, uint64_t textureGeneration) {
+    presented_ = list_;
+    presentedFrame_ = framePixels;
+    presentedScale_ = pixelsPerUnit;
+    presentedGeneration_ = textureGeneration;
+    redrawRequested_ = false;
 }
 
 Color4B Image::pixel(int x, int y) const {

@@ -112,6 +112,12 @@ public:
     /// When false (headless), frames build the draw list but are rasterised only on demand.
     void setRasterizeEveryFrame(bool every) { rasterizeEveryFrame_ = every; }
     bool isRasterizingEveryFrame() const { return rasterizeEveryFrame_; }
+    /// Frames drawn and shown since start; a frame that would show what is already on screen
+    /// is neither drawn nor shown.
+    uint64_t getPresentedFrames() const { return presentedFrames_; }
+    /// The next frame is drawn and shown even if nothing in it changed (the window was
+    /// uncovered, resized, or its GL context replaced).
+    void requestRedraw();
     /// Rasterises the current draw list now (for captures and pixel tests).
     bool rasterize();
     /// Draws the current frame and writes it as a PNG; the callback gets (success, path).
@@ -155,6 +161,7 @@ private:
     bool animating_ = true;
     bool rasterizeEveryFrame_ = true;
     uint64_t totalFrames_ = 0;
+    uint64_t presentedFrames_ = 0;
     double totalTime_ = 0;
     std::function<void()> onEnd_;
     std::unique_ptr<Scheduler> scheduler_;

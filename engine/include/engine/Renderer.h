@@ -50,6 +50,9 @@ public:
         return batches_;
     }
     size_t drawCallCount() const { return batches_.size(); }
+    /// Whether drawing this list would give exactly the picture the other one gave (same
+    /// vertices, indices and batches; textures compared by identity).
+    bool drawsTheSameAs(const DrawList& other) const;
 
     /// An axis-aligned box in design units.
     struct Bounds {
@@ -112,8 +115,21 @@ public:
     /// Number of submissions the last frame needs.
     size_t getDrawCalls() const { return list_.drawCallCount(); }
 
+    /// Whether the frame just built would show something other than the last one presented:
+    /// its list differs, a texture's pixels changed, the frame changed or a redraw was asked for.
+    bool needsPresent(Size framePixels, float pixelsPerUnit, uint64_t textureGeneration) const;
+    /// Remembers the frame just built as the one on screen.
+    void markPresented(Size framePixels, float pixelsPerUnit, uint64_t textureGeneration);
+    /// The next frame is presented whatever it shows (the window was uncovered, resized, ...).
+    void requestRedraw() { redrawRequested_ = true; }
+
 private:
     DrawList list_;
+    DrawList presented_;  // a copy of what is on screen; its textures are never touched
+    Size presentedFrame_;
+    float presentedScale_ = 0;
+    uint64_t presentedGeneration_ = 0;
+    bool redrawRequested_ = true;
 };
 
 }  // namespace engine

@@ -199,7 +199,11 @@ bool Window::pollEvents() {
                 break;
             case SDL_WINDOWEVENT:
                 if (event.window.windowID != windowId) break;
-                if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+                if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                    event.window.event == SDL_WINDOWEVENT_RESTORED || event.window.event == SDL_WINDOWEVENT_SHOWN) {
+                    // The system may have dropped what was on screen; a still frame must be shown again.
+                    Director::getInstance()->requestRedraw();
+                } else if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
                     if (!impl_->quitRequested) Director::getInstance()->end();
                     impl_->quitRequested = true;
                 } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && impl_->mouseDown) {
@@ -230,6 +234,8 @@ bool Window::pollEvents() {
                 queueTouch(fingerPhase(event.type), int(event.tfinger.fingerId),
                            {event.tfinger.x * frame.width, event.tfinger.y * frame.height}, frame);
                 break;
+            case SDL_RENDER_TARGETS_RESET:
+            case SDL_RENDER_DEVICE_RESET: Director::getInstance()->requestRedraw(); break;
             case SDL_KEYUP: {
                 const KeyCode key = keyFor(event.key.keysym.sym);
                 if (key != KeyCode::None) Director::getInstance()->queueKeyReleased(key);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "engine/Director.h"
 #include "engine/Log.h"
 #include "gl/GlesRenderBackend.h"
 #include "sdl/SdlRenderBackend.h"
@@ -124,7 +125,9 @@ bool replaceGlContext(RenderBackend* backend, std::string* error) {
     }
     surface->setContext(context);
     GlesApi api;
-    return loadApi(api, error) && gles->contextRestored(api, error);
+    if (!loadApi(api, error) || !gles->contextRestored(api, error)) return false;
+    if (Director* director = Director::getInstanceIfExists()) director->requestRedraw();
+    return true;
 }
 
 const char* backendKind(const RenderBackend* backend) {
