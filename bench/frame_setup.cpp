@@ -1,12 +1,11 @@
 #include "frame_setup.h"
 
-#include <rapidjson/document.h>
-
 #include "engine/Director.h"
 #include "engine/KeyValueStore.h"
 #include "game/board/SticksCell.h"
 #include "game/board/SticksGroup.h"
 #include "game/play/GameScene.h"
+#include "game/progress/SavedGame.h"
 #include "tools/autoplay/Gestures.h"
 #include "tools/autoplay/SceneQueries.h"
 
@@ -23,9 +22,9 @@ constexpr const char* kBoard =
 
 // The same lines with all four of the centre's sticks one quarter turn short.
 constexpr const char* kTapCells =
-    R"([[{"a":3,"c":0}],[{"a":0,"c":1}],[{"a":1,"c":3}],[{"a":2,"c":2}],)"
+    R"({"cells":[[{"a":3,"c":0}],[{"a":0,"c":1}],[{"a":1,"c":3}],[{"a":2,"c":2}],)"
     R"([{"a":3,"c":1},{"a":0,"c":3},{"a":1,"c":2},{"a":2,"c":0}],)"
-    R"([{"a":2,"c":2}],[{"a":1,"c":3}],[{"a":0,"c":1}],[{"a":3,"c":0}]])";
+    R"([{"a":2,"c":2}],[{"a":1,"c":3}],[{"a":0,"c":1}],[{"a":3,"c":0}]]})";
 
 constexpr int kCentre = 4;
 constexpr int kSettleLimit = 180;
@@ -41,9 +40,9 @@ bool boardEmpty(const GameScene& scene) {
 void settle(engine::HeadlessLoop& loop, GameScene& scene) {
     for (int i = 0; i < kSettleLimit; ++i) {
         bool idle = true;
-        for (int c = 0; c < GameScene::kCellCount; ++c) idle = idle && scene.getCell(c) && scene.getCell(c)->isIdle;
+        for (int c = 0; c < GameScene::kCellCount; ++c) idle = idle && scene.getCell(c) && scene.getCell(c)->isIdle();
         for (int p = 0; p < GameScene::kOptionCount; ++p)
-            idle = idle && scene.getOptionPiece(p) && scene.getOptionPiece(p)->isIdle;
+            idle = idle && scene.getOptionPiece(p) && scene.getOptionPiece(p)->isIdle();
         if (idle) return;
         loop.stepFrame();
     }
@@ -73,21 +72,21 @@ GameScene* startEmptyGame(engine::HeadlessLoop& loop) { return startEndless(loop
 bool placeFourLinePiece(engine::HeadlessLoop& loop, GameScene& scene) {
     SticksGroup* piece = scene.getOptionPiece(0);
     SticksCell* centre = scene.getCell(kCentre);
-    if (!piece || !centre || piece->sticks.size() != 3) return false;
+    if (!piece || !centre || piece->getStickCount() != 3) return false;
     return autoplay::dragPieceOnto(loop, *piece, *centre) && boardEmpty(scene);
 }
 
 bool armFourLineTap(GameScene& scene) {
     if (!boardEmpty(scene)) return false;
-    rapidjson::Document cells;
-    cells.Parse(kTapCells);
-    for (int c = 0; c < GameScene::kCellCount; ++c) scene.getCell(c)->restoreSticks(cells[c]);
+    const std::optional<SavedGame> cells = readSavedGame(kTapCells);
+    if (!cells) return false;
+    for (int c = 0; c < GameScene::kCellCount; ++c) scene.getCell(c)->restoreSticks(cells->cells[c]);
     return true;
 }
 
 bool tapCentre(engine::HeadlessLoop& loop, GameScene& scene) {
     SticksCell* centre = scene.getCell(kCentre);
-    if (!centre || !centre->isIdle) return false;
+    if (!centre || !centre->isIdle()) return false;
     // Down, then up: the clear happens in the frame of the release, as with a placement.
     loop.touchDown(autoplay::worldCentre(centre));
     loop.touchUp(autoplay::worldCentre(centre));

@@ -13,15 +13,8 @@ void check(bool ok) {
     if (!ok) std::abort();
 }
 
-void checkSticks(const SavedSticks& sticks) {
-    check(sticks.size() <= 4);
-    bool taken[4] = {};
-    for (const SavedStick& s : sticks) {
-        check(s.angle >= 0 && s.angle < 4);
-        check((s.color >= 0 && s.color < 7) || s.color == 100);
-        check(!taken[s.angle]);
-        taken[s.angle] = true;
-    }
+void checkSticks(const board::StickSlots& sticks) {
+    for (int color : sticks.colors) check(color == -1 || (color >= 0 && color < 7) || color == 100);
 }
 
 }  // namespace
@@ -34,9 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(text.empty() || !error.empty());
         return 0;
     }
-    for (const SavedSticks& cell : game->cells) checkSticks(cell);
+    for (const board::Cell& cell : game->cells) checkSticks(cell);
     check(game->options.size() <= SavedGame::kMaxOptions);
-    for (const SavedSticks& option : game->options) checkSticks(option);
+    for (const board::Piece& option : game->options) checkSticks(option);
 
     const std::string written = writeSavedGame(*game);
     std::optional<SavedGame> again = readSavedGame(written);

@@ -56,25 +56,3 @@ void Stick::describeExtra(engine::JsonWriter& writer) const {
     writer.Key("angle");
     writer.Int(angle);
 }
-
-namespace {
-// Missing reads as 0; present but not an int is refused.
-bool readIntMember(const rapidjson::Value& record, const char* key, int& out) {
-    auto it = record.FindMember(key);
-    if (it == record.MemberEnd()) {
-        out = 0;
-        return true;
-    }
-    if (!it->value.IsInt()) return false;
-    out = it->value.GetInt();
-    return true;
-}
-}  // namespace
-
-std::optional<StickRecord> readStickRecord(const rapidjson::Value& record) {
-    if (!record.IsObject()) return std::nullopt;
-    StickRecord r;
-    if (!readIntMember(record, "a", r.angle) || !readIntMember(record, "c", r.color)) return std::nullopt;
-    if (!Stick::isValidAngle(r.angle) || !Stick::isValidColor(r.color)) return std::nullopt;
-    return r;
-}

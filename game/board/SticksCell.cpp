@@ -6,6 +6,7 @@
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Sprite.h"
+#include "game/board/BoardRules.h"
 #include "game/board/Stick.h"
 #include "game/progress/GameManager.h"
 #include "game/progress/SoundManager.h"
@@ -50,13 +51,11 @@ bool SticksCell::init(unsigned cellColor) {
     return true;
 }
 
-void SticksCell::restoreSticks(const rapidjson::Value& records) {
-    if (!records.IsArray()) return;
-    for (const auto& value : records.GetArray()) {
-        auto record = readStickRecord(value);
-        // A second record for a filled slot would leave an orphan stick on screen.
-        if (!record || sticks.count(record->angle)) continue;
-        if (Stick* stick = Stick::create(record->color, record->angle)) putStick(stick);
+void SticksCell::restoreSticks(const board::Cell& saved) {
+    for (const board::Stick& stick : saved.sticks()) {
+        // A stick for a filled slot would leave an orphan on screen.
+        if (model.has(stick.slot)) continue;
+        if (Stick* sprite = Stick::create(stick.color, stick.slot)) putStick(sprite);
     }
     updateDot();
 }
@@ -64,12 +63,17 @@ void SticksCell::restoreSticks(const rapidjson::Value& records) {
 void SticksCell::putStick(Stick* stick) {
     stick->setPosition({getContentSize().width / 2, getContentSize().height / 2});
     addChild(stick, 0);
-    sticks[stick->getAngle()] = stick;
+    model.put({stick->getStickColor(), stick->getAngle()});
+    sprites[stick->getAngle()] = stick;
 }
 
 void SticksCell::addStick(Stick* stick) {
     if (!stick) {
         engine::logError("SticksCell", "addStick without a stick");
+        return;
+    }
+    if (model.has(stick->getAngle())) {
+        engine::logError("SticksCell", engine::format("addStick: slot %d is taken", stick->getAngle()));
         return;
     }
     stick->stopAllActions();
@@ -80,7 +84,8 @@ void SticksCell::addStick(Stick* stick) {
     }
     stick->setPosition({getContentSize().width / 2, getContentSize().height / 2});
     turnToSlot(stick);
-    sticks[stick->getAngle()] = stick;
+    model.put({stick->getStickColor(), stick->getAngle()});
+    sprites[stick->getAngle()] = stick;
     stick->release();
     updateDot();
 }
@@ -100,56 +105,43 @@ void SticksCell::turnToSlot(Stick* stick) {
 }
 
 void SticksCell::removeStick(int angle) {
-    auto it = sticks.find(angle);
-    if (it == sticks.end()) {
+    Stick* stick = getStick(angle);
+    if (!stick) {
         engine::logError("SticksCell", engine::format("removeStick: slot %d is empty", angle));
         return;
     }
-    Stick* stick = it->second;
-    sticks.erase(it);
+    sprites[angle] = nullptr;
+    model.colors[angle] = board::kNoColor;
     stick->runAction(engine::Sequence::create(engine::FadeOut::create(0.1f), engine::RemoveSelf::create()));
     updateDot();
 }
 
-Stick* SticksCell::getStick(int angle) const {
-    auto it = sticks.find(angle);
-    return it == sticks.end() ? nullptr : it->second;
-}
-
-int SticksCell::getStickColor(int angle) const {
-    const Stick* stick = getStick(angle);
-    return stick ? stick->getStickColor() : Stick::kNoColor;
-}
-
-std::vector<int> SticksCell::getStickColors() const {
-    std::vector<int> colors;
-    for (int a = 0; a < Stick::kAngleCount; ++a) {
-        if (const Stick* stick = getStick(a)) colors.push_back(stick->getStickColor());
-    }
-    return colors;
-}
+Stick* SticksCell::getStick(int angle) const { return board::isValidSlot(angle) ? sprites[angle] : nullptr; }
 
 std::vector<int> SticksCell::getUnfilledAngles() const {
     std::vector<int> flags(Stick::kAngleCount, 1);
-    for (int a = 0; a < Stick::kAngleCount; ++a) flags[a] = getStick(a) ? 0 : 1;
+    for (int a = 0; a < Stick::kAngleCount; ++a) flags[a] = model.has(a) ? 0 : 1;
     return flags;
 }
 
 void SticksCell::rotate() {
-    isIdle = false;
-    std::unordered_map<int, Stick*> turned;
-    for (auto& [angle, stick] : sticks) {
+    idle = false;
+    model = board::turnedOnce(model);
+    std::array<Stick*, board::kSlotCount> turned{};
+    for (int angle = 0; angle < board::kSlotCount; ++angle) {
+        Stick* stick = sprites[angle];
+        if (!stick) continue;
         const int next = (angle + 1) % Stick::kAngleCount;
         stick->setAngle(next);
         turned[next] = stick;
         stick->runAction(engine::EaseBounceInOut::create(engine::RotateBy::create(kRotateDuration, Stick::kDegreesPerAngle)));
     }
-    sticks = std::move(turned);
+    sprites = turned;
 
     // A turn started before the last one ended must not be unlocked by the older timer.
     stopActionByTag(kIdleActionTag);
     auto* unlock = engine::Sequence::create(engine::DelayTime::create(kRotateDuration),
-                                            engine::CallFunc::create([this] { isIdle = true; }));
+                                            engine::CallFunc::create([this] { idle = true; }));
     unlock->setTag(kIdleActionTag);
     runAction(unlock);
 
@@ -160,28 +152,34 @@ void SticksCell::rotate() {
 
 void SticksCell::setGrenadeEnabled(bool enabled) {
     if (enabled) {
-        if (sticks.empty()) return;
-        isGrenadeArmed = true;
+        if (model.empty()) return;
+        grenadeArmed = true;
         schedule([this](float) { shakeSticks(); }, kShakeInterval, kShakeKey);
         return;
     }
     // An empty cell keeps its (clear) flag; one armed and emptied since must still stop shaking.
-    if (!isGrenadeArmed && sticks.empty()) return;
-    isGrenadeArmed = false;
+    if (!grenadeArmed && model.empty()) return;
+    grenadeArmed = false;
     unschedule(kShakeKey);
-    for (auto& [angle, stick] : sticks) stick->setRotation(angle * Stick::kDegreesPerAngle);
+    for (int angle = 0; angle < board::kSlotCount; ++angle)
+        if (Stick* stick = sprites[angle]) stick->setRotation(angle * Stick::kDegreesPerAngle);
 }
 
 void SticksCell::shakeSticks() {
-    // In angle order, so a seed gives each stick the same wobble on every standard library.
-    for (int angle = 0; angle < Stick::kAngleCount; ++angle) {
-        const auto it = sticks.find(angle);
-        if (it == sticks.end()) continue;
-        it->second->setRotation(angle * Stick::kDegreesPerAngle +
-                                engine::Random::randomReal(-kShakeDegrees, kShakeDegrees));
+    // In slot order, so a seed shakes the same way everywhere.
+    for (int angle = 0; angle < board::kSlotCount; ++angle) {
+        if (Stick* stick = sprites[angle])
+            stick->setRotation(angle * Stick::kDegreesPerAngle + engine::Random::randomReal(-kShakeDegrees, kShakeDegrees));
     }
 }
 
 void SticksCell::updateDot() {
-    if (dot) dot->setVisible(!sticks.empty());
+    if (dot) dot->setVisible(!model.empty());
+}
+
+std::map<int, Stick*> SticksCell::getSticks() const {
+    std::map<int, Stick*> out;
+    for (int angle = 0; angle < board::kSlotCount; ++angle)
+        if (sprites[angle]) out.emplace(angle, sprites[angle]);
+    return out;
 }

@@ -1,12 +1,12 @@
 #pragma once
 // One of the nine round cells of the board: up to four sticks, one per slot, on a tinted plate.
-#include <string>
-#include <unordered_map>
+// The cell's sticks are a board::Cell; the node draws them and animates their changes.
+#include <array>
+#include <map>
 #include <vector>
 
-#include <rapidjson/document.h>
-
 #include "engine/Node.h"
+#include "game/board/Board.h"
 
 class Stick;
 
@@ -21,32 +21,37 @@ public:
     using Node::init;
     bool init(unsigned cellColor);
 
-    /// Fills an empty cell from a saved list of {"a", "c"} records, without animation. Records
-    /// that are not objects, hold bad values or repeat a filled slot are skipped.
-    void restoreSticks(const rapidjson::Value& records);
-    /// Takes a stick (normally from an offered piece) into the slot its angle names.
+    /// Fills the free slots of the cell from saved sticks, without animation; sticks for a slot
+    /// already filled are skipped.
+    void restoreSticks(const board::Cell& saved);
+    /// Takes a stick (normally from an offered piece) into the slot its angle names. A stick for
+    /// a slot already filled is refused with one log line.
     void addStick(Stick* stick);
     /// The stick leaves the slot at once and fades out; the dot hides at once if the cell is empty.
     void removeStick(int angle);
 
+    /// What the cell holds, for the rules.
+    const board::Cell& getModel() const { return model; }
     Stick* getStick(int angle) const;
+    /// The drawn sticks by slot (a copy of the list; the node keeps them).
+    std::map<int, Stick*> getSticks() const;
     /// −1 for an empty slot.
-    int getStickColor(int angle) const;
+    int getStickColor(int angle) const { return model.colorAt(angle); }
     /// Colours present, in slot order (empty slots skipped).
-    std::vector<int> getStickColors() const;
+    std::vector<int> getStickColors() const { return model.presentColors(); }
     /// Four flags by slot: 1 empty, 0 filled.
     std::vector<int> getUnfilledAngles() const;
-    bool isEmpty() const { return sticks.empty(); }
+    int getStickCount() const { return model.count(); }
+    bool isEmpty() const { return model.empty(); }
 
     /// One step clockwise, with the jelly and the placing sound; taps wait until it is idle again.
     void rotate();
+    /// Whether the cell takes taps (no turn under way).
+    bool isIdle() const { return idle; }
     /// Arms a cell that holds sticks (it starts to tremble); false always disarms.
     void setGrenadeEnabled(bool enabled);
-
-    /// Slot → stick; the sticks are children of the cell, which keeps them alive.
-    std::unordered_map<int, Stick*> sticks;
-    bool isIdle = true;
-    bool isGrenadeArmed = false;
+    /// Whether a tap on the cell uses the grenade instead of turning it.
+    bool isGrenadeArmed() const { return grenadeArmed; }
 
 protected:
     SticksCell() = default;
@@ -55,5 +60,10 @@ protected:
     void shakeSticks();
     void updateDot();
 
+    board::Cell model;
+    /// The drawn sticks by slot; children of the cell, which keeps them alive.
+    std::array<Stick*, board::kSlotCount> sprites{};
+    bool idle = true;
+    bool grenadeArmed = false;
     engine::Node* dot = nullptr;
 };

@@ -1,7 +1,7 @@
 #include "game/play/BoardCells.h"
 
 #include "engine/Log.h"
-#include "game/board/Stick.h"
+#include "game/board/BoardRules.h"
 #include "game/board/SticksCell.h"
 #include "game/ui/AnimManager.h"
 
@@ -38,16 +38,17 @@ int indexOfCell(const BoardCells& cells, const SticksCell* cell) {
     return -1;
 }
 
-ColorCounts countColors(const BoardCells& cells) {
-    ColorCounts counts;
-    for (const auto& cell : cells) {
-        for (int angle = 0; angle < Stick::kAngleCount; ++angle) {
-            const int color = cell->getStickColor(angle);
-            if (color == Stick::kNoColor || color == Stick::kMagicColor) continue;
-            ++counts[color];
-        }
-    }
-    return counts;
+board::Board boardOf(const BoardCells& cells) {
+    board::Board board;
+    for (size_t i = 0; i < cells.size() && i < board.cells.size(); ++i) board.cells[i] = cells[i]->getModel();
+    return board;
+}
+
+ColorCounts countColors(const BoardCells& cells) { return board::countColors(boardOf(cells)); }
+
+int fitSteps(const SticksCell* cell, const SticksGroup* group) {
+    if (!cell || !group) return -1;
+    return board::fitSteps(cell->getModel(), group->getModel());
 }
 
 }  // namespace play

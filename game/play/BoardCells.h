@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/Ref.h"
+#include "game/board/Board.h"
 #include "game/board/SticksGroup.h"
 #include "game/play/BoardLayout.h"
 
@@ -15,7 +16,7 @@ class Node;
 
 namespace play {
 
-constexpr int kBoardSize = 3;
+constexpr int kBoardSize = board::kBoardSize;
 
 using BoardCells = std::vector<engine::RefPtr<SticksCell>>;
 
@@ -29,7 +30,12 @@ bool addBoardCells(engine::Node* layer, const BoardLayout& layout, unsigned cell
 SticksCell* cellAt(const BoardCells& cells, int index);
 /// Board index of the cell, or −1 when it is not one of these.
 int indexOfCell(const BoardCells& cells, const SticksCell* cell);
+/// What the cells hold, board order; missing cells read as empty.
+board::Board boardOf(const BoardCells& cells);
 /// Colour index → sticks of that colour on the cells; magic sticks and empty slots not counted.
 ColorCounts countColors(const BoardCells& cells);
+/// Fewest clockwise steps (0..3) after which every stick of the piece lands on a free slot of
+/// the cell, or −1 (also for a missing cell or piece).
+int fitSteps(const SticksCell* cell, const SticksGroup* group);
 
 }  // namespace play

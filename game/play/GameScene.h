@@ -7,12 +7,14 @@
 //   GameSceneGameOver.cpp  the stuck-board test and the end of a game
 //   GameSceneSave.cpp      writing the endless game
 #include <array>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/Events.h"
 #include "engine/Ref.h"
+#include "game/board/Board.h"
 #include "game/board/SticksGroup.h"
 #include "game/play/BoardCells.h"
 #include "game/play/BoardLayout.h"
@@ -74,6 +76,10 @@ public:
     void fillOptions();
     /// Colour index → sticks of that colour on the board; magic sticks and empty slots not counted.
     ColorCounts getUsedColorSticksCount() const;
+    /// What the nine cells hold, for the rules.
+    board::Board getBoard() const;
+    /// The offered pieces by slot; nothing for an empty slot.
+    std::array<std::optional<board::Piece>, kOptionCount> getOfferedPieces() const;
     static int getVtrPos(int row, int column) { return row * kBoardSize + column; }
     /// Home of the piece in option slot 0 or 1.
     engine::Vec2 getOptionSlotPosition(int slot) const;

@@ -7,19 +7,6 @@
 #include "game/progress/SavedGame.h"
 #include "game/ui/AnimManager.h"
 
-namespace {
-rapidjson::Value toRecords(const SavedSticks& sticks, rapidjson::Document::AllocatorType& allocator) {
-    rapidjson::Value records(rapidjson::kArrayType);
-    for (const SavedStick& stick : sticks) {
-        rapidjson::Value record(rapidjson::kObjectType);
-        record.AddMember("a", stick.angle, allocator);
-        record.AddMember("c", stick.color, allocator);
-        records.PushBack(record, allocator);
-    }
-    return records;
-}
-}  // namespace
-
 void GameScene::loadGameBoard() {
     layOutCells();
     if (gameMode == kGameModeEndless) restoreProgress();
@@ -47,17 +34,14 @@ void GameScene::restoreProgress() {
 }
 
 void GameScene::restoreFrom(const SavedGame& saved) {
-    rapidjson::Document scratch;
-    auto& allocator = scratch.GetAllocator();
     if (saved.hasCells) {
-        for (size_t i = 0; i < saved.cells.size() && i < cells.size(); ++i)
-            cells[i]->restoreSticks(toRecords(saved.cells[i], allocator));
+        for (size_t i = 0; i < saved.cells.size() && i < cells.size(); ++i) cells[i]->restoreSticks(saved.cells[i]);
     }
     if (saved.hasOptions) {
         for (size_t i = 0; i < saved.options.size() && i < static_cast<size_t>(kOptionCount); ++i) {
             const int slot = static_cast<int>(i);
             // An entry with no usable stick gives no piece; the slot is dealt afresh.
-            if (SticksGroup* group = SticksGroup::restore(toRecords(saved.options[i], allocator), getOptionSlotPosition(slot)))
+            if (SticksGroup* group = SticksGroup::restore(saved.options[i], getOptionSlotPosition(slot)))
                 offerPiece(group, slot, 0);
         }
     }
@@ -84,6 +68,15 @@ void GameScene::offerPiece(SticksGroup* group, int slot, int zOrder) {
 }
 
 ColorCounts GameScene::getUsedColorSticksCount() const { return play::countColors(cells); }
+
+board::Board GameScene::getBoard() const { return play::boardOf(cells); }
+
+std::array<std::optional<board::Piece>, GameScene::kOptionCount> GameScene::getOfferedPieces() const {
+    std::array<std::optional<board::Piece>, kOptionCount> pieces;
+    for (int slot = 0; slot < kOptionCount; ++slot)
+        if (const SticksGroup* group = getOptionPiece(slot)) pieces[slot] = group->getModel();
+    return pieces;
+}
 
 engine::Vec2 GameScene::getOptionSlotPosition(int slot) const { return {layout.slotX(slot), optionRowY}; }
 

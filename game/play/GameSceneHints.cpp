@@ -34,7 +34,7 @@ void moveCell(SticksCell* cell, engine::Node* to) {
 
 bool GameScene::isGrenadeModeOn() const {
     for (const auto& cell : cells)
-        if (cell->isGrenadeArmed) return true;
+        if (cell->isGrenadeArmed()) return true;
     return false;
 }
 

@@ -2,7 +2,7 @@
 #include "engine/Director.h"
 #include "game/board/SticksCell.h"
 #include "game/board/SticksGroup.h"
-#include "game/play/BoardRules.h"
+#include "game/play/BoardCells.h"
 #include "game/play/GameScene.h"
 #include "game/play/PieceDrag.h"
 #include "game/progress/SoundManager.h"
@@ -18,7 +18,7 @@ engine::EventDispatcher* dispatcher() { return engine::Director::getInstance()->
 }  // namespace
 
 int GameScene::canRotateToPlace(const SticksCell* cell, const SticksGroup* group) {
-    return play::canRotateToPlace(cell, group);
+    return play::fitSteps(cell, group);
 }
 
 void GameScene::addTouchEventsToSticksGroup(SticksGroup* group) { play::addPieceTouchListener(this, group); }
@@ -29,7 +29,7 @@ bool GameScene::onTouchBeganOnSticksGroup(engine::Touch* touch, engine::Event* e
 
 void GameScene::onTouchMovedOnSticksGroup(engine::Touch* touch, engine::Event* event) {
     SticksGroup* group = play::pieceOf(event);
-    if (!play::dragPiece(group, touch) || !group->isIdle) return;
+    if (!play::dragPiece(group, touch) || !group->isIdle()) return;
     for (const auto& cell : cells) {
         if (!boxContains(cell.get(), group->getPosition())) continue;
         if (cell.get() == hoverCell && group == hoverGroup) continue;
@@ -50,7 +50,7 @@ void GameScene::onTouchEndedOnSticksGroup(engine::Touch*, engine::Event* event) 
     SticksGroup* group = play::pieceOf(event);
     hoverCell = nullptr;
     hoverGroup = nullptr;
-    if (!group || !group->isLifted) return;
+    if (!group || !group->isLifted()) return;
 
     if (SticksCell* target = findPlaceForMovedSticks(group)) {
         placeSticksGroup(group, target);
@@ -63,7 +63,7 @@ void GameScene::onTouchCancelledOnSticksGroup(engine::Touch*, engine::Event* eve
     SticksGroup* group = play::pieceOf(event);
     hoverCell = nullptr;
     hoverGroup = nullptr;
-    if (!group || !group->isLifted) return;
+    if (!group || !group->isLifted()) return;
     // Left where the finger was taken away, the piece would hang over the board.
     play::sendPieceHome(group);
 }
@@ -92,11 +92,11 @@ void GameScene::addTouchEventsToSticksCell(SticksCell* cell) {
     auto* listener = engine::EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(true);
     listener->onTouchBegan = [cell](engine::Touch* touch, engine::Event*) {
-        return cell->isIdle && containsLocal(cell, touch->getLocation());
+        return cell->isIdle() && containsLocal(cell, touch->getLocation());
     };
     listener->onTouchEnded = [this, cell](engine::Touch* touch, engine::Event*) {
         if (containsLocal(cell, touch->getLocation())) {
-            if (cell->isGrenadeArmed) {
+            if (cell->isGrenadeArmed()) {
                 useGrenadeHint(cell);
                 return;
             }

@@ -5,7 +5,7 @@
 #include "game/board/Stick.h"
 #include "game/board/SticksCell.h"
 #include "game/board/SticksGroup.h"
-#include "game/play/BoardRules.h"
+#include "game/play/BoardCells.h"
 #include "game/progress/SoundManager.h"
 #include "game/ui/AnimManager.h"
 
@@ -28,8 +28,8 @@ bool containsLocal(const engine::Node* node, engine::Vec2 world) {
 SticksGroup* pieceOf(engine::Event* event) { return dynamic_cast<SticksGroup*>(event->getCurrentTarget()); }
 
 bool beginPieceDrag(SticksGroup* group, engine::Touch* touch) {
-    if (!group || !group->isIdle || !containsLocal(group, touch->getLocation())) return false;
-    group->isLifted = false;
+    if (!group || !group->isIdle() || !containsLocal(group, touch->getLocation())) return false;
+    group->setLifted(false);
     group->setLocalZOrder(kDraggedZOrder);
     return true;
 }
@@ -38,10 +38,10 @@ bool dragPiece(SticksGroup* group, engine::Touch* touch) {
     if (!group) return false;
     if (touch->getStartLocation().distance(touch->getLocation()) <= kLiftThreshold) return false;
 
-    if (!group->isLifted) {
+    if (!group->isLifted()) {
         const float yLocal = group->convertToNodeSpace(touch->getLocation()).y;
         group->runAction(engine::MoveBy::create(kLiftDuration, {0, yLocal + kLiftGap}));
-        group->isLifted = true;
+        group->setLifted(true);
         SoundManager::getInstance()->playSound("stick_move.mp3");
         return false;
     }
@@ -51,7 +51,7 @@ bool dragPiece(SticksGroup* group, engine::Touch* touch) {
 
 bool turnToFit(SticksCell* cell, SticksGroup* group) {
     if (!cell || !group || !cell->getBoundingBox().containsPoint(group->getPosition())) return false;
-    const int k = canRotateToPlace(cell, group);
+    const int k = fitSteps(cell, group);
     if (k < 0) return false;
     group->rotateWhileMove(k);
     return true;
@@ -64,10 +64,7 @@ void sendPieceHome(SticksGroup* group) {
 
 void dropPieceInto(SticksGroup* group, SticksCell* cell, float jellyScale) {
     engine::Director::getInstance()->getEventDispatcher()->removeEventListenersForTarget(group);
-    for (int angle = 0; angle < Stick::kAngleCount; ++angle) {
-        if (Stick* stick = group->getStick(angle)) cell->addStick(stick);
-    }
-    group->sticks.clear();
+    group->dropSticksInto(cell);
     group->removeFromParent();
     AnimManager::getInstance()->createJellyEffect(cell, 1, jellyScale);
 }

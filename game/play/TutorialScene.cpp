@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include <rapidjson/document.h>
 
 #include "engine/Actions.h"
 #include "engine/Director.h"
@@ -11,6 +10,7 @@
 #include "game/board/SticksCell.h"
 #include "game/play/BoardCells.h"
 #include "game/progress/GameManager.h"
+#include "game/progress/SavedGame.h"
 #include "game/progress/LevelManager.h"
 #include "game/progress/SoundManager.h"
 #include "game/screens/HomeScene.h"
@@ -129,15 +129,11 @@ void TutorialScene::runStep(unsigned step) {
 }
 
 void TutorialScene::showFirstBoard() {
-    rapidjson::Document board;
-    board.Parse(kFirstBoard);
-    if (board.HasParseError() || !board.IsObject()) return;
-    if (board.HasMember("cells") && board["cells"].IsArray()) {
-        const auto& entries = board["cells"];
-        for (rapidjson::SizeType i = 0; i < entries.Size() && i < cells.size(); ++i) cells[i]->restoreSticks(entries[i]);
-    }
-    if (board.HasMember("options") && board["options"].IsArray() && !board["options"].Empty()) {
-        if (SticksGroup* group = SticksGroup::restore(board["options"][0], optionPosition())) offerPiece(group, true);
+    const std::optional<SavedGame> board = readSavedGame(kFirstBoard);
+    if (!board) return;
+    for (size_t i = 0; i < board->cells.size() && i < cells.size(); ++i) cells[i]->restoreSticks(board->cells[i]);
+    if (!board->options.empty()) {
+        if (SticksGroup* group = SticksGroup::restore(board->options.front(), optionPosition())) offerPiece(group, true);
     }
 }
 
@@ -153,17 +149,15 @@ void TutorialScene::showWholeBoard() {
 void TutorialScene::fillCell(int index, const char* records) {
     SticksCell* cell = getCell(index);
     if (!cell) return;
-    rapidjson::Document doc;
-    doc.Parse(records);
-    if (!doc.HasParseError()) cell->restoreSticks(doc);
+    if (const std::optional<board::Cell> sticks = readStickRecords(records)) cell->restoreSticks(*sticks);
 }
 
 void TutorialScene::fillOptions() {
     if (optionShown) return;
     if (stepIndex == 1) {
-        rapidjson::Document doc;
-        doc.Parse(kSecondPiece);
-        if (SticksGroup* group = SticksGroup::restore(doc, optionPosition())) offerPiece(group, true);
+        const std::optional<board::Cell> sticks = readStickRecords(kSecondPiece);
+        if (SticksGroup* group = sticks ? SticksGroup::restore(board::Piece{*sticks}, optionPosition()) : nullptr)
+            offerPiece(group, true);
         return;
     }
     // Past the lesson's pieces the player only watches: a dealt piece, but not draggable.

@@ -5,15 +5,13 @@
 #include "game/board/SticksCell.h"
 #include "game/board/SticksGroup.h"
 #include "game/play/BoardCells.h"
-#include "game/play/BoardRules.h"
+#include "game/board/BoardRules.h"
 #include "game/play/LineEffects.h"
 #include "game/play/PieceDrag.h"
 #include "game/play/TutorialScene.h"
 #include "game/progress/SoundManager.h"
 
 namespace {
-constexpr int kRowAngle = 2;
-constexpr int kMainDiagonalAngle = 3;
 constexpr float kStepAfterMatch = 1.2f;
 constexpr float kStepAfterSecondPiece = 0.4f;
 
@@ -23,10 +21,10 @@ engine::EventDispatcher* dispatcher() { return engine::Director::getInstance()->
 }  // namespace
 
 int TutorialScene::canRotateToPlace(const SticksCell* cell, const SticksGroup* group) {
-    return play::canRotateToPlace(cell, group);
+    return play::fitSteps(cell, group);
 }
 
-bool TutorialScene::isColorsMatched(const std::vector<int>& colors) { return play::isColorsMatched(colors); }
+bool TutorialScene::isColorsMatched(const std::vector<int>& colors) { return board::colorsMatch(colors); }
 
 ColorCounts TutorialScene::getUsedColorSticksCount() const { return play::countColors(cells); }
 
@@ -46,7 +44,7 @@ void TutorialScene::onTouchMovedOnSticksGroup(engine::Touch* touch, engine::Even
 void TutorialScene::onTouchEndedOnSticksGroup(engine::Touch*, engine::Event* event) {
     SticksGroup* group = play::pieceOf(event);
     if (!group) return;
-    if (!group->isLifted) {
+    if (!group->isLifted()) {
         // A tap on the piece hid the hand; without it the player would be left with no hint.
         showHandAgain();
         return;
@@ -63,7 +61,7 @@ void TutorialScene::onTouchCancelledOnSticksGroup(engine::Touch*, engine::Event*
     SticksGroup* group = play::pieceOf(event);
     if (!group) return;
     // Left where the finger was taken away, the piece would hang over the board.
-    if (group->isLifted) play::sendPieceHome(group);
+    if (group->isLifted()) play::sendPieceHome(group);
     showHandAgain();
 }
 
@@ -89,7 +87,7 @@ void TutorialScene::addTouchEventsToSticksCell(SticksCell* cell) {
     auto* listener = engine::EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(true);
     listener->onTouchBegan = [this, cell](engine::Touch* touch, engine::Event*) {
-        if (!cell->isIdle || !containsLocal(cell, touch->getLocation())) return false;
+        if (!cell->isIdle() || !containsLocal(cell, touch->getLocation())) return false;
         if (hand) hand->setVisible(false);
         return true;
     };
@@ -107,25 +105,19 @@ void TutorialScene::addTouchEventsToSticksCell(SticksCell* cell) {
 void TutorialScene::handleStickCellUpdated(SticksCell* cell) {
     const int k = getCellIndex(cell);
     if (k < 0) return;
-    const int row = k / kBoardSize;
-    const int column = k % kBoardSize;
-
-    auto colorsAt = [this](const std::vector<int>& line, int angle) {
-        std::vector<int> colors;
-        for (int index : line) colors.push_back(cells[index]->getStickColor(angle));
-        return colors;
+    const board::Board now = play::boardOf(cells);
+    // The lesson only asks for its row and, on the centre line, the main diagonal.
+    auto completeLine = [&](int slot) -> const board::Line* {
+        for (const board::Line& line : board::kLines)
+            if (line.slot == slot && board::passesThrough(line, k) && board::isComplete(now, line)) return &line;
+        return nullptr;
     };
-    std::vector<int> line = {getVtrPos(row, 0), getVtrPos(row, 1), getVtrPos(row, 2)};
-    int angle = kRowAngle;
-    bool matched = isColorsMatched(colorsAt(line, angle));
-    if (!matched && row == column) {
-        line = {0, 4, 8};
-        angle = kMainDiagonalAngle;
-        matched = isColorsMatched(colorsAt(line, angle));
-    }
+    const board::Line* done = completeLine(board::kRowSlot);
+    if (!done) done = completeLine(board::kMainDiagonalSlot);
+    const bool matched = done != nullptr;
     if (!matched) return;
 
-    handleSticksMatched(line, angle);
+    handleSticksMatched(std::vector<int>(done->cells.begin(), done->cells.end()), done->slot);
     tutorialScore += kPointsPerMatch;
     if (engine::Node* label = headerBar->getChildByName("score")) {
         play::flipScoreLabel(label, [this, label] {

@@ -7,18 +7,14 @@
 #include <rapidjson/writer.h>
 
 namespace {
-constexpr int kAngleCount = 4;
-constexpr int kPaletteSize = 7;
-constexpr int kMagicColor = 100;
-
 using JsonWriter = rapidjson::Writer<rapidjson::StringBuffer>;
 
-void writeSticks(JsonWriter& writer, const SavedSticks& sticks) {
+void writeSticks(JsonWriter& writer, const board::StickSlots& sticks) {
     writer.StartArray();
-    for (const SavedStick& stick : sticks) {
+    for (const board::Stick& stick : sticks.sticks()) {
         writer.StartObject();
         writer.Key("a");
-        writer.Int(stick.angle);
+        writer.Int(stick.slot);
         writer.Key("c");
         writer.Int(stick.color);
         writer.EndObject();
@@ -34,26 +30,22 @@ std::optional<int> readInt(const rapidjson::Value& record, const char* key) {
     return it->value.GetInt();
 }
 
-std::optional<SavedStick> readStick(const rapidjson::Value& record) {
+std::optional<board::Stick> readStick(const rapidjson::Value& record) {
     if (!record.IsObject()) return std::nullopt;
     const std::optional<int> angle = readInt(record, "a");
     const std::optional<int> color = readInt(record, "c");
     if (!angle || !color) return std::nullopt;
-    if (*angle < 0 || *angle >= kAngleCount) return std::nullopt;
-    if (!((*color >= 0 && *color < kPaletteSize) || *color == kMagicColor)) return std::nullopt;
-    return SavedStick{*angle, *color};
+    if (!board::isValidSlot(*angle) || !board::isValidColor(*color)) return std::nullopt;
+    return board::Stick{*color, *angle};
 }
 
 /// The usable records of an entry; a slot named twice keeps its first stick.
-SavedSticks readSticks(const rapidjson::Value& entry) {
-    SavedSticks sticks;
+template <typename Slots>
+Slots readSticks(const rapidjson::Value& entry) {
+    Slots sticks;
     if (!entry.IsArray()) return sticks;
-    bool taken[kAngleCount] = {};
     for (const auto& record : entry.GetArray()) {
-        std::optional<SavedStick> stick = readStick(record);
-        if (!stick || taken[stick->angle]) continue;
-        taken[stick->angle] = true;
-        sticks.push_back(*stick);
+        if (std::optional<board::Stick> stick = readStick(record)) sticks.put(*stick);
     }
     return sticks;
 }
@@ -69,7 +61,7 @@ std::string writeSavedGame(const SavedGame& game) {
     writer.StartObject();
     writer.Key("cells");
     writer.StartArray();
-    for (const SavedSticks& cell : game.cells) writeSticks(writer, cell);
+    for (const board::Cell& cell : game.cells) writeSticks(writer, cell);
     writer.EndArray();
     writer.Key("options");
     writer.StartArray();
@@ -140,14 +132,22 @@ std::optional<SavedGame> readSavedGame(const std::string& text, std::string* err
         game.hasCells = true;
         const auto entries = cells->value.GetArray();
         for (rapidjson::SizeType i = 0; i < entries.Size() && i < SavedGame::kCellCount; ++i)
-            game.cells[i] = readSticks(entries[i]);
+            game.cells[i] = readSticks<board::Cell>(entries[i]);
     }
     auto options = root.FindMember("options");
     if (options != root.MemberEnd() && options->value.IsArray()) {
         game.hasOptions = true;
         const auto entries = options->value.GetArray();
         for (rapidjson::SizeType i = 0; i < entries.Size() && i < SavedGame::kMaxOptions; ++i)
-            game.options.push_back(readSticks(entries[i]));
+            game.options.push_back(readSticks<board::Piece>(entries[i]));
     }
     return game;
+}
+
+std::optional<board::Cell> readStickRecords(const std::string& text) {
+    if (text.size() > SavedGame::kMaxTextBytes || jsonNestingDepth(text) > SavedGame::kMaxDepth) return std::nullopt;
+    rapidjson::Document doc;
+    doc.Parse(text.c_str(), text.size());
+    if (doc.HasParseError()) return std::nullopt;
+    return readSticks<board::Cell>(doc);
 }

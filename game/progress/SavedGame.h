@@ -8,14 +8,7 @@
 #include <string>
 #include <vector>
 
-/// One stick of a saved cell or piece.
-struct SavedStick {
-    int angle = 0;
-    int color = 0;
-    bool operator==(const SavedStick&) const = default;
-};
-
-using SavedSticks = std::vector<SavedStick>;
+#include "game/board/Board.h"
 
 struct SavedGame {
     static constexpr size_t kCellCount = 9;
@@ -24,16 +17,16 @@ struct SavedGame {
     static constexpr size_t kMaxTextBytes = 64 * 1024;
     static constexpr int kMaxDepth = 8;
 
-    std::array<SavedSticks, kCellCount> cells;
+    std::array<board::Cell, kCellCount> cells{};
     /// Offered pieces in slot order, empty slots left out (so entry i is not always slot i).
-    std::vector<SavedSticks> options;
+    std::vector<board::Piece> options;
     bool hasCells = false;
     bool hasOptions = false;
 
     bool operator==(const SavedGame&) const = default;
 };
 
-/// Compact text: members in order, records in the order given.
+/// Compact text: members in order, each entry's records in slot order.
 std::string writeSavedGame(const SavedGame& game);
 
 /// Nothing when the text is empty, does not parse, is not an object, or is too big or too deep:
@@ -42,6 +35,10 @@ std::string writeSavedGame(const SavedGame& game);
 /// skipped, and so is an entry that is not an array. A missing "a" or "c" reads as 0.
 /// `error`, when given, says why a non-empty text was refused.
 std::optional<SavedGame> readSavedGame(const std::string& text, std::string* error = nullptr);
+
+/// One entry of records, `[{"a":angle,"c":colour}...]`, read by the same rules as an entry of a
+/// saved game (the tutorial's boards are written this way); nothing for text that is not JSON.
+std::optional<board::Cell> readStickRecords(const std::string& text);
 
 /// Nesting depth of JSON text (brackets outside strings), counted without parsing it.
 int jsonNestingDepth(const std::string& text);

@@ -3,11 +3,18 @@
 // their actions and timers run.
 #include <string>
 
-#include <rapidjson/document.h>
-
 #include "engine/Audio.h"
 #include "engine/Scene.h"
+#include "game/board/Board.h"
+#include "game/progress/SavedGame.h"
 #include "support/GameFixture.h"
+
+/// Saved stick records read as a cell or a piece, the way a saved game's entry is read.
+struct StickRecords {
+    board::Cell sticks;
+    operator board::Cell() const { return sticks; }
+    operator board::Piece() const { return board::Piece{sticks}; }
+};
 
 class BoardFixture : public testsupport::GameFixture {
 protected:
@@ -18,11 +25,11 @@ protected:
         runScene(scene);
     }
 
-    /// Parses JSON text for restore calls; the document must outlive the value handed out.
-    const rapidjson::Value& parse(const std::string& text) {
-        doc.Parse(text.c_str());
-        EXPECT_FALSE(doc.HasParseError()) << text;
-        return doc;
+    /// Reads JSON records text for restore calls, with the saved game's rules.
+    static StickRecords parse(const std::string& text) {
+        const std::optional<board::Cell> sticks = readStickRecords(text);
+        EXPECT_TRUE(sticks.has_value()) << text;
+        return {sticks.value_or(board::Cell{})};
     }
 
     static int timesPlayed(const std::string& file) {
@@ -32,5 +39,4 @@ protected:
     }
 
     engine::Scene* scene = nullptr;
-    rapidjson::Document doc;
 };

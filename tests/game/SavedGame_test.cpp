@@ -6,21 +6,31 @@
 
 namespace {
 
+/// (angle, colour) pairs, as the records name them.
+using Sticks = std::vector<std::pair<int, int>>;
+
+template <typename Slots = board::Cell>
+Slots with(const Sticks& sticks) {
+    Slots out;
+    for (auto [angle, color] : sticks) EXPECT_TRUE(out.put({color, angle})) << angle << "/" << color;
+    return out;
+}
+
 SavedGame sample() {
     SavedGame game;
     game.hasCells = true;
     game.hasOptions = true;
-    game.cells[0] = {{0, 1}, {2, 100}};
-    game.cells[4] = {{1, 6}, {2, 0}, {3, 5}};
-    game.cells[8] = {{0, 3}, {1, 3}, {2, 3}, {3, 3}};
-    game.options = {{{1, 4}}, {{0, 2}, {3, 100}}};
+    game.cells[0] = with({{0, 1}, {2, 100}});
+    game.cells[4] = with({{1, 6}, {2, 0}, {3, 5}});
+    game.cells[8] = with({{0, 3}, {1, 3}, {2, 3}, {3, 3}});
+    game.options = {with<board::Piece>({{1, 4}}), with<board::Piece>({{0, 2}, {3, 100}})};
     return game;
 }
 
 TEST(SavedGameTest, WritesCompactlyWithCellsBeforeOptions) {
     SavedGame game;
-    game.cells[3] = {{0, 1}, {1, 0}, {2, 2}};
-    game.options = {{{1, 4}, {2, 2}}};
+    game.cells[3] = with({{0, 1}, {1, 0}, {2, 2}});
+    game.options = {with<board::Piece>({{1, 4}, {2, 2}})};
     EXPECT_EQ(writeSavedGame(game),
               R"({"cells":[[],[],[],[{"a":0,"c":1},{"a":1,"c":0},{"a":2,"c":2}],[],[],[],[],[]],)"
               R"("options":[[{"a":1,"c":4},{"a":2,"c":2}]]})");
@@ -40,8 +50,8 @@ TEST(SavedGameTest, ReadsRecordsInAnyOrderAndMissingMembersAsZero) {
     ASSERT_TRUE(game);
     EXPECT_TRUE(game->hasCells);
     EXPECT_TRUE(game->hasOptions);
-    EXPECT_EQ(game->cells[3], (SavedSticks{{2, 2}, {1, 0}, {0, 1}}));
-    EXPECT_EQ(game->options, (std::vector<SavedSticks>{{{2, 2}, {1, 0}}}));
+    EXPECT_EQ(game->cells[3], with({{2, 2}, {1, 0}, {0, 1}}));
+    EXPECT_EQ(game->options, (std::vector<board::Piece>{with<board::Piece>({{2, 2}, {1, 0}})}));
 }
 
 TEST(SavedGameTest, UnreadableTextsGiveAFreshBoard) {
@@ -81,7 +91,7 @@ TEST(SavedGameTest, HostileRecordsAndEntriesAreSkippedAndTheRestIsKept) {
     struct Case {
         const char* what;
         const char* cell0;      // the first cell entry
-        SavedSticks expected;   // what cell 0 restores
+        Sticks expected;        // what cell 0 restores
     };
     const Case cases[] = {
         {"angle above 3", R"([{"a":4,"c":1},{"a":1,"c":2}])", {{1, 2}}},
@@ -104,11 +114,11 @@ TEST(SavedGameTest, HostileRecordsAndEntriesAreSkippedAndTheRestIsKept) {
                                  R"(,[{"a":0,"c":1}],[{"a":1,"c":1}]]})";
         std::optional<SavedGame> game = readSavedGame(text);
         ASSERT_TRUE(game) << c.what;
-        EXPECT_EQ(game->cells[0], c.expected) << c.what;
-        EXPECT_EQ(game->cells[1], (SavedSticks{{2, 6}})) << c.what << ": the next cell is untouched";
+        EXPECT_EQ(game->cells[0], with(c.expected)) << c.what;
+        EXPECT_EQ(game->cells[1], with({{2, 6}})) << c.what << ": the next cell is untouched";
         ASSERT_EQ(game->options.size(), 2u) << c.what << ": a third piece is never read";
-        EXPECT_EQ(game->options[0], c.expected) << c.what;
-        EXPECT_EQ(game->options[1], (SavedSticks{{0, 1}})) << c.what;
+        EXPECT_EQ(game->options[0], with<board::Piece>(c.expected)) << c.what;
+        EXPECT_EQ(game->options[1], with<board::Piece>({{0, 1}})) << c.what;
     }
 }
 
@@ -118,7 +128,7 @@ TEST(SavedGameTest, CellEntriesBeyondTheNinthAreIgnored) {
     text += "]}";
     std::optional<SavedGame> game = readSavedGame(text);
     ASSERT_TRUE(game);
-    for (int i = 0; i < 9; ++i) EXPECT_EQ(game->cells[i], (SavedSticks{{0, i % 7}})) << i;
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(game->cells[i], with({{0, i % 7}})) << i;
 }
 
 TEST(SavedGameTest, NestingDepthIgnoresBracketsInsideStrings) {

@@ -27,7 +27,7 @@ protected:
 
     static std::map<int, int> colorsBySlot(const SticksCell* cell) {
         std::map<int, int> out;
-        for (const auto& [angle, stick] : cell->sticks) {
+        for (const auto& [angle, stick] : cell->getSticks()) {
             EXPECT_EQ(stick->getAngle(), angle) << "key and stick disagree";
             out[angle] = stick->getStickColor();
         }
@@ -41,8 +41,8 @@ TEST_F(SticksCellTest, StartsAsATintedPlateWithAHiddenDot) {
     SticksCell* cell = makeCell();
     EXPECT_EQ(cell->getContentSize(), engine::Size(160, 160));
     EXPECT_EQ(cell->getAnchorPoint(), engine::Vec2(0.5f, 0.5f));
-    EXPECT_TRUE(cell->isIdle);
-    EXPECT_FALSE(cell->isGrenadeArmed);
+    EXPECT_TRUE(cell->isIdle());
+    EXPECT_FALSE(cell->isGrenadeArmed());
 
     engine::Node* dot = cell->getChildByName("dot");
     ASSERT_NE(dot, nullptr);
@@ -71,7 +71,7 @@ TEST_F(SticksCellTest, RestoredSticksSitStillAndTheDotShowsOnlyWhenSomeCame) {
     SticksCell* cell = makeCell(R"([{"a":2,"c":2},{"a":1,"c":0},{"a":0,"c":1}])");
     EXPECT_EQ(colorsBySlot(cell), (std::map<int, int>{{0, 1}, {1, 0}, {2, 2}}));
     EXPECT_TRUE(dotVisible(cell));
-    for (const auto& [angle, stick] : cell->sticks) {
+    for (const auto& [angle, stick] : cell->getSticks()) {
         EXPECT_EQ(stick->getParent(), cell);
         EXPECT_EQ(stick->getPosition(), engine::Vec2(80, 80));
         EXPECT_FLOAT_EQ(stick->getRotation(), angle * 45.0f);
@@ -230,7 +230,7 @@ TEST_F(SticksCellTest, RotateReKeysEverySlotOneStepClockwise) {
     cell->rotate();
     EXPECT_EQ(cell->getStick(1), wasAt0);
     EXPECT_EQ(cell->getStick(0), wasAt3);
-    EXPECT_EQ(cell->sticks.size(), 2u);
+    EXPECT_EQ(cell->getSticks().size(), 2u);
     EXPECT_EQ(wasAt3->getAngle(), 0);
     EXPECT_EQ(wasAt0->getAngle(), 1);
     EXPECT_EQ(cell->getStickColors(), (std::vector<int>{2, 1}));
@@ -245,11 +245,11 @@ TEST_F(SticksCellTest, RotateReKeysEverySlotOneStepClockwise) {
 TEST_F(SticksCellTest, RotateLocksTheCellForATenthOfASecond) {
     SticksCell* cell = makeCell(R"([{"a":1,"c":1}])");
     cell->rotate();
-    EXPECT_FALSE(cell->isIdle);
+    EXPECT_FALSE(cell->isIdle());
     runFrames(5);
-    EXPECT_FALSE(cell->isIdle);
+    EXPECT_FALSE(cell->isIdle());
     runFrames(1);
-    EXPECT_TRUE(cell->isIdle);
+    EXPECT_TRUE(cell->isIdle());
 }
 
 TEST_F(SticksCellTest, ATurnStartedDuringAnotherKeepsTheCellLockedForItsFullTenth) {
@@ -258,9 +258,9 @@ TEST_F(SticksCellTest, ATurnStartedDuringAnotherKeepsTheCellLockedForItsFullTent
     runFrames(3);
     cell->rotate();
     runFrames(5);
-    EXPECT_FALSE(cell->isIdle) << "the first turn's timer must not unlock the second";
+    EXPECT_FALSE(cell->isIdle()) << "the first turn's timer must not unlock the second";
     runFrames(1);
-    EXPECT_TRUE(cell->isIdle);
+    EXPECT_TRUE(cell->isIdle());
     EXPECT_EQ(cell->getStick(3)->getAngle(), 3);
 }
 
@@ -271,7 +271,7 @@ TEST_F(SticksCellTest, RotatingAnEmptyCellStillWobblesAndSounds) {
     runFrames(7);
     EXPECT_NE(cell->getScaleX(), 1.0f) << "jelly running";
     EXPECT_EQ(timesPlayed("soundFiles/stick_place.mp3"), 1);
-    EXPECT_TRUE(cell->isIdle);
+    EXPECT_TRUE(cell->isIdle());
 }
 
 TEST_F(SticksCellTest, RotateJellyRestsSmallerOnSquatScreens) {
@@ -293,12 +293,12 @@ TEST_F(SticksCellTest, RotateJellyRestsSmallerOnSquatScreens) {
 TEST_F(SticksCellTest, ArmedCellTremblesAroundItsSlotsAndSettlesWhenDisarmed) {
     SticksCell* cell = makeCell(R"([{"a":1,"c":1},{"a":2,"c":4}])");
     cell->setGrenadeEnabled(true);
-    EXPECT_TRUE(cell->isGrenadeArmed);
+    EXPECT_TRUE(cell->isGrenadeArmed());
 
     bool moved = false;
     for (int tick = 0; tick < 10; ++tick) {
         runFrames(6);
-        for (const auto& [angle, stick] : cell->sticks) {
+        for (const auto& [angle, stick] : cell->getSticks()) {
             const float offset = stick->getRotation() - angle * 45.0f;
             EXPECT_GE(offset, -2.0f);
             EXPECT_LT(offset, 2.0f);
@@ -308,15 +308,15 @@ TEST_F(SticksCellTest, ArmedCellTremblesAroundItsSlotsAndSettlesWhenDisarmed) {
     EXPECT_TRUE(moved);
 
     cell->setGrenadeEnabled(false);
-    EXPECT_FALSE(cell->isGrenadeArmed);
+    EXPECT_FALSE(cell->isGrenadeArmed());
     runFrames(12);
-    for (const auto& [angle, stick] : cell->sticks) EXPECT_FLOAT_EQ(stick->getRotation(), angle * 45.0f);
+    for (const auto& [angle, stick] : cell->getSticks()) EXPECT_FLOAT_EQ(stick->getRotation(), angle * 45.0f);
 }
 
 TEST_F(SticksCellTest, GrenadeIgnoresAnEmptyCell) {
     SticksCell* cell = makeCell();
     cell->setGrenadeEnabled(true);
-    EXPECT_FALSE(cell->isGrenadeArmed);
+    EXPECT_FALSE(cell->isGrenadeArmed());
 
     // Had the shake been scheduled, this stick would start to tremble.
     Stick* stick = Stick::create(2, 2);
@@ -330,7 +330,7 @@ TEST_F(SticksCellTest, DisarmingACellEmptiedWhileArmedStopsIt) {
     cell->setGrenadeEnabled(true);
     cell->removeStick(0);
     cell->setGrenadeEnabled(false);
-    EXPECT_FALSE(cell->isGrenadeArmed) << "a later tap must turn the cell, not blow it up again";
+    EXPECT_FALSE(cell->isGrenadeArmed()) << "a later tap must turn the cell, not blow it up again";
 
     Stick* stick = Stick::create(2, 3);
     cell->addStick(stick);

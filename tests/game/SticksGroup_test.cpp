@@ -52,16 +52,16 @@ TEST_F(SticksGroupTest, EveryKindOfPieceIsA200SquareCentredOnItsHome) {
         EXPECT_EQ(c.piece->getContentSize(), engine::Size(200, 200)) << c.kind;
         EXPECT_EQ(c.piece->getAnchorPoint(), engine::Vec2(0.5f, 0.5f)) << c.kind;
         EXPECT_EQ(c.piece->getPosition(), home) << c.kind;
-        EXPECT_EQ(c.piece->startPos, home) << c.kind;
-        EXPECT_TRUE(c.piece->isIdle);
-        EXPECT_FALSE(c.piece->isLifted);
+        EXPECT_EQ(c.piece->getStartPos(), home) << c.kind;
+        EXPECT_TRUE(c.piece->isIdle());
+        EXPECT_FALSE(c.piece->isLifted());
         engine::Node* dot = dotOf(c.piece);
         ASSERT_NE(dot, nullptr) << c.kind;
         EXPECT_EQ(dot->getLocalZOrder(), 1) << c.kind;
         EXPECT_EQ(dot->getColor(), c.dot) << c.kind;
         EXPECT_EQ(dot->getPosition(), engine::Vec2(100, 100)) << c.kind;
-        EXPECT_FALSE(c.piece->sticks.empty()) << c.kind;
-        for (const auto& [angle, stick] : c.piece->sticks) {
+        EXPECT_FALSE(c.piece->getSticks().empty()) << c.kind;
+        for (const auto& [angle, stick] : c.piece->getSticks()) {
             EXPECT_EQ(stick->getParent(), c.piece);
             EXPECT_EQ(stick->getAngle(), angle);
             EXPECT_EQ(stick->getLocalZOrder(), 0);
@@ -73,7 +73,7 @@ TEST_F(SticksGroupTest, EveryKindOfPieceIsA200SquareCentredOnItsHome) {
 TEST_F(SticksGroupTest, RestoreRebuildsTheSavedSticksAndRefusesAnEmptyPiece) {
     SticksGroup* piece = restored(R"([{"a":3,"c":3},{"a":1,"c":100},{"a":3,"c":4},{"a":9,"c":1}])");
     ASSERT_NE(piece, nullptr);
-    EXPECT_EQ(piece->sticks.size(), 2u);
+    EXPECT_EQ(piece->getSticks().size(), 2u);
     EXPECT_EQ(piece->getStick(3)->getStickColor(), 3) << "the first record of a slot wins";
     EXPECT_EQ(piece->getStick(1)->getStickColor(), 100);
     EXPECT_EQ(piece->getChildrenCount(), 3u);
@@ -111,23 +111,23 @@ TEST_F(SticksGroupTest, RotateWhileMoveTurnsTheShortWayAndUnlocksWhenDone) {
     };
     for (const Case& c : cases) {
         SticksGroup* piece = restored(recordsAt(c.slots));
-        std::map<int, Stick*> before(piece->sticks.begin(), piece->sticks.end());
+        const std::map<int, Stick*> before = piece->getSticks();
 
         piece->rotateWhileMove(c.steps);
-        EXPECT_FALSE(piece->isIdle) << c.steps;
+        EXPECT_FALSE(piece->isIdle()) << c.steps;
         for (const auto& [slot, stick] : before) {
             const int next = (slot + c.offset) % 4;
             EXPECT_EQ(stick->getAngle(), next) << c.steps;
             EXPECT_EQ(piece->getStick(next), stick) << c.steps;
         }
-        EXPECT_EQ(piece->sticks.size(), before.size());
+        EXPECT_EQ(piece->getSticks().size(), before.size());
 
         if (c.idleFrames > 1) {
             runFrames(c.idleFrames - 1);
-            EXPECT_FALSE(piece->isIdle) << c.steps;
+            EXPECT_FALSE(piece->isIdle()) << c.steps;
         }
         runFrames(1);
-        EXPECT_TRUE(piece->isIdle) << c.steps;
+        EXPECT_TRUE(piece->isIdle()) << c.steps;
         for (const auto& [slot, stick] : before)
             EXPECT_NEAR(stick->getRotation(), slot * 45.0f + c.degrees, 1e-3) << c.steps << " slot " << slot;
     }
@@ -137,7 +137,7 @@ TEST_F(SticksGroupTest, RotateWhileMoveRefusesAStepCountTheFittingTestNeverGives
     SticksGroup* piece = restored(recordsAt({0}));
     for (int steps : {-1, 4}) {
         piece->rotateWhileMove(steps);
-        EXPECT_TRUE(piece->isIdle);
+        EXPECT_TRUE(piece->isIdle());
         EXPECT_EQ(piece->getStick(0)->getAngle(), 0);
     }
 }
@@ -148,9 +148,9 @@ TEST_F(SticksGroupTest, ASecondTurnKeepsThePieceBusyUntilItEnds) {
     runFrames(3);
     piece->rotateWhileMove(2);
     runFrames(9);
-    EXPECT_FALSE(piece->isIdle) << "the first turn's timer must not unlock the second";
+    EXPECT_FALSE(piece->isIdle()) << "the first turn's timer must not unlock the second";
     runFrames(3);
-    EXPECT_TRUE(piece->isIdle);
+    EXPECT_TRUE(piece->isIdle());
     EXPECT_EQ(piece->getStick(3)->getAngle(), 3);
 }
 
@@ -162,14 +162,14 @@ TEST_F(SticksGroupTest, MoveToStartPosFliesHomeAndDropsBackToTheOptionRow) {
     piece->setPosition({480, 700});
 
     piece->moveToStartPos();
-    EXPECT_FALSE(piece->isIdle);
+    EXPECT_FALSE(piece->isIdle());
     runFrames(5);
     EXPECT_NE(piece->getPosition(), engine::Vec2(290, 250));
     EXPECT_EQ(piece->getLocalZOrder(), 2);
     runFrames(1);
     EXPECT_NEAR(piece->getPositionX(), 290, 1e-3);
     EXPECT_NEAR(piece->getPositionY(), 250, 1e-3);
-    EXPECT_TRUE(piece->isIdle);
+    EXPECT_TRUE(piece->isIdle());
     EXPECT_EQ(piece->getLocalZOrder(), 1);
 
     runFrames(60);
@@ -195,9 +195,9 @@ TEST_F(SticksGroupTest, MagicPieceLandsInAnyOfTheFourSlots) {
     std::set<int> slots;
     for (int i = 0; i < 64; ++i) {
         SticksGroup* piece = SticksGroup::createMagicStick({0, 0});
-        ASSERT_EQ(piece->sticks.size(), 1u);
-        slots.insert(piece->sticks.begin()->first);
-        EXPECT_EQ(piece->sticks.begin()->second->getStickColor(), 100);
+        ASSERT_EQ(piece->getSticks().size(), 1u);
+        slots.insert(piece->getSticks().begin()->first);
+        EXPECT_EQ(piece->getSticks().begin()->second->getStickColor(), 100);
     }
     EXPECT_EQ(slots, (std::set<int>{0, 1, 2, 3}));
 }

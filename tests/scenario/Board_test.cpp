@@ -89,8 +89,8 @@ TEST_F(BoardTest, ANewGameHasAnEmptyBoardAndTwoPiecesOnOffer) {
         ASSERT_NE(group, nullptr) << slot;
         EXPECT_TRUE(scene->isOptionSlotFilled(slot));
         EXPECT_EQ(group->getLocalZOrder(), 1);
-        EXPECT_GE(group->sticks.size(), 1u);
-        EXPECT_LE(group->sticks.size(), 3u);
+        EXPECT_GE(group->getSticks().size(), 1u);
+        EXPECT_LE(group->getSticks().size(), 3u);
     }
     EXPECT_EQ(labelText("score"), "0");
     EXPECT_EQ(labelText("mode_value"), "150");

@@ -7,6 +7,7 @@
 #include "engine/Label.h"
 #include "engine/ProgressTimer.h"
 #include "engine/Sprite.h"
+#include "game/board/BoardRules.h"
 #include "scenario/PlayFixture.h"
 
 namespace {
@@ -33,7 +34,6 @@ TEST(FittingTest, FewestClockwiseStepsThatLandEveryStickOnAFreeSlot) {
         std::vector<int> cell;    // unfilled flags of the cell
         int steps;
     };
-    // canRotateToPlace works on flags only; the cases are run through real nodes below.
     const Case cases[] = {
         {{1, 1, 0, 0}, {1, 0, 0, 1}, 3},  // slots 1, 2 taken: only 3 and 0 are left
         {{1, 0, 0, 0}, {1, 1, 1, 1}, 0},
@@ -44,35 +44,22 @@ TEST(FittingTest, FewestClockwiseStepsThatLandEveryStickOnAFreeSlot) {
         {{1, 0, 0, 0}, {0, 0, 0, 0}, -1},
         {{0, 0, 0, 0}, {0, 0, 0, 0}, 0},  // an empty piece fits anywhere
     };
-    testsupport::HeadlessEngine engine;
-    ASSERT_TRUE(engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("pListFiles/game-assets-1.plist"));
     for (const Case& c : cases) {
-        std::string cellRecords = "[", pieceRecords = "[";
+        board::Cell cell;
+        board::Piece piece;
         for (int a = 0; a < 4; ++a) {
-            if (!c.cell[a]) cellRecords += std::string(cellRecords.size() > 1 ? "," : "") + R"({"a":)" + std::to_string(a) + R"(,"c":1})";
-            if (c.piece[a]) pieceRecords += std::string(pieceRecords.size() > 1 ? "," : "") + R"({"a":)" + std::to_string(a) + R"(,"c":2})";
+            if (!c.cell[a]) cell.put({1, a});
+            if (c.piece[a]) piece.put({2, a});
         }
-        cellRecords += "]";
-        pieceRecords += "]";
-        rapidjson::Document cellDoc, pieceDoc;
-        cellDoc.Parse(cellRecords.c_str());
-        pieceDoc.Parse(pieceRecords.c_str());
-        engine::RefPtr<SticksCell> cell(SticksCell::create(0xFFFFFF));
-        cell->restoreSticks(cellDoc);
-        engine::RefPtr<SticksGroup> group(SticksGroup::restore(pieceDoc, {0, 0}));
-        if (!group) {
-            // A saved piece needs a stick; test the empty piece on a bare node.
-            group.reset(SticksGroup::createMagicStick({0, 0}));
-            group->sticks.clear();
-        }
-        EXPECT_EQ(GameScene::canRotateToPlace(cell.get(), group.get()), c.steps) << pieceRecords << " on " << cellRecords;
+        EXPECT_EQ(board::fitSteps(cell, piece), c.steps) << testing::PrintToString(c.piece) << " on " << testing::PrintToString(c.cell);
     }
+    EXPECT_EQ(GameScene::canRotateToPlace(nullptr, nullptr), -1);
 }
 
 TEST_F(DraggingTest, ADropOnACellThatFitsMovesTheSticksAndDealsANewPiece) {
     SticksGroup* group = offer(0, R"([{"a":0,"c":1},{"a":2,"c":3}])");
     liftTo(0, worldOf(cell(4)));
-    EXPECT_TRUE(group->isLifted);
+    EXPECT_TRUE(group->isLifted());
     EXPECT_EQ(group->getLocalZOrder(), 2);
     EXPECT_EQ(timesPlayed("soundFiles/stick_move.mp3"), 1);
     touchUp(worldOf(cell(4)) - engine::Vec2(0, kRide));
@@ -119,9 +106,9 @@ TEST_F(DraggingTest, AFailedDropFliesHomeAndCostsNothing) {
         runSeconds(0.2);
         EXPECT_EQ(piece(0), group);
         EXPECT_EQ(group->getPosition(), scene->getOptionSlotPosition(0));
-        EXPECT_TRUE(group->isIdle);
+        EXPECT_TRUE(group->isIdle());
         EXPECT_EQ(group->getLocalZOrder(), 1);
-        EXPECT_EQ(cell(4)->sticks.size(), 4u);
+        EXPECT_EQ(cell(4)->getSticks().size(), 4u);
         EXPECT_EQ(scene->getMovesLeft(), 150);
         EXPECT_EQ(timesPlayed("soundFiles/stick_place.mp3"), 0);
     }
@@ -133,7 +120,7 @@ TEST_F(DraggingTest, ATapOnAPieceNeitherLiftsNorTurnsIt) {
     touchDown(at);
     touchMove(at + engine::Vec2(3, 3));  // within the jitter allowance
     touchUp(at + engine::Vec2(3, 3));
-    EXPECT_FALSE(group->isLifted);
+    EXPECT_FALSE(group->isLifted());
     EXPECT_EQ(group->getPosition(), at);
     EXPECT_EQ(anglesOf(group), std::vector<int>{0});
     EXPECT_EQ(group->getLocalZOrder(), 2) << "a touch without a lift leaves the piece on top";

@@ -50,7 +50,7 @@ protected:
         EXPECT_FALSE(scene->isGrenadeModeOn());
         for (int k = 0; k < GameScene::kCellCount; ++k) {
             EXPECT_EQ(cell(k)->getParent(), scene->getLayer()) << "cell " << k;
-            EXPECT_FALSE(cell(k)->isGrenadeArmed) << "cell " << k;
+            EXPECT_FALSE(cell(k)->isGrenadeArmed()) << "cell " << k;
         }
         if (popupOnTop<CPopup>()) return;  // the backdrop belongs to the popup now
         EXPECT_EQ(overlay()->getChildrenCount(), 0u);
@@ -103,7 +103,7 @@ TEST_F(HintsTest, TheMagicStickReplacesOnePieceForThreeHundredCoins) {
     }
     ASSERT_NE(magicSlot, -1);
     SticksGroup* magic = piece(magicSlot);
-    EXPECT_EQ(magic->sticks.size(), 1u);
+    EXPECT_EQ(magic->getSticks().size(), 1u);
     const Vec2 home(400 + (magicSlot == 0 ? -120.0f : 120.0f), scene->getOptionRowY());
     EXPECT_EQ(magic->getPosition(), home);
 
@@ -152,7 +152,7 @@ TEST_F(HintsTest, GrenadeModeRaisesTheFilledCellsAndEveryWayOutPutsThemBack) {
         for (int k = 0; k < GameScene::kCellCount; ++k) {
             const bool filled = k == 0 || k == 4;
             EXPECT_EQ(cell(k)->getParent() == overlay(), filled) << "cell " << k;
-            EXPECT_EQ(cell(k)->isGrenadeArmed, filled) << "cell " << k;
+            EXPECT_EQ(cell(k)->isGrenadeArmed(), filled) << "cell " << k;
         }
         EXPECT_EQ(worldOf(cell(4)), at4) << "raised in place";
         EXPECT_EQ(overlay()->getOpacity(), 200);

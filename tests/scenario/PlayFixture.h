@@ -4,8 +4,6 @@
 #include <string>
 #include <vector>
 
-#include <rapidjson/document.h>
-
 #include "engine/Audio.h"
 #include "engine/Director.h"
 #include "game/board/Stick.h"
@@ -13,6 +11,7 @@
 #include "game/board/SticksGroup.h"
 #include "game/play/GameScene.h"
 #include "game/progress/LevelManager.h"
+#include "game/progress/SavedGame.h"
 #include "support/GameFixture.h"
 
 class PlayFixture : public testsupport::GameFixture {
@@ -43,10 +42,9 @@ protected:
 
     /// Fills cell k from records such as R"([{"a":2,"c":3}])".
     void putSticks(int k, const std::string& records) {
-        rapidjson::Document doc;
-        doc.Parse(records.c_str());
-        ASSERT_FALSE(doc.HasParseError()) << records;
-        cell(k)->restoreSticks(doc);
+        const std::optional<board::Cell> sticks = readStickRecords(records);
+        ASSERT_TRUE(sticks.has_value()) << records;
+        cell(k)->restoreSticks(*sticks);
     }
 
     /// Fills every cell: one records text per cell, board order.
@@ -57,9 +55,8 @@ protected:
     /// Replaces the piece of a slot with one made from records.
     SticksGroup* offer(int slot, const std::string& records) {
         if (SticksGroup* old = piece(slot)) old->removeFromParent();
-        rapidjson::Document doc;
-        doc.Parse(records.c_str());
-        SticksGroup* group = SticksGroup::restore(doc, scene->getOptionSlotPosition(slot));
+        const std::optional<board::Cell> sticks = readStickRecords(records);
+        SticksGroup* group = sticks ? SticksGroup::restore(board::Piece{*sticks}, scene->getOptionSlotPosition(slot)) : nullptr;
         EXPECT_NE(group, nullptr) << records;
         if (!group) return nullptr;
         group->setTag(slot);

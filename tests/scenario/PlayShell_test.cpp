@@ -61,7 +61,7 @@ protected:
     /// Taps cell k and waits until it takes taps again.
     void turnCell(int k) {
         tap(worldOf(cell(k)));
-        while (!cell(k)->isIdle) stepFrame();
+        while (!cell(k)->isIdle()) stepFrame();
     }
 };
 

@@ -8,6 +8,20 @@
 
 namespace {
 
+/// A stick as the records name it: (angle, colour).
+struct SavedStick {
+    int angle = 0;
+    int color = 0;
+    bool operator==(const SavedStick&) const = default;
+};
+using SavedSticks = std::vector<SavedStick>;
+
+SavedSticks recordsOf(const board::StickSlots& slots) {
+    SavedSticks sticks;
+    for (const board::Stick& s : slots.sticks()) sticks.push_back({s.slot, s.color});
+    return sticks;
+}
+
 class SavedGameSceneTest : public PlayFixture {
 protected:
     std::string stored() const { return LevelManager::getInstance()->getProgress(); }
@@ -56,7 +70,7 @@ TEST_F(SavedGameSceneTest, APieceSavedAloneComesBackInSlotZero) {
     store(R"({"cells":[[],[],[],[],[],[],[],[],[]],"options":[[{"a":3,"c":2}]]})");
     startGame(kGameModeEndless);
     ASSERT_NE(piece(0), nullptr);
-    EXPECT_EQ(piece(0)->sticks.size(), 1u);
+    EXPECT_EQ(piece(0)->getSticks().size(), 1u);
     EXPECT_EQ(piece(0)->getStick(3)->getStickColor(), 2);
     ASSERT_NE(piece(1), nullptr) << "the other slot is dealt afresh";
     EXPECT_EQ(piece(1)->getLocalZOrder(), 1);
@@ -64,7 +78,7 @@ TEST_F(SavedGameSceneTest, APieceSavedAloneComesBackInSlotZero) {
     // Saved with its slot 0 empty, the board keeps just the piece of slot 1, which returns in slot 0.
     piece(0)->removeFromParent();
     SticksGroup* second = piece(1);
-    const SavedSticks secondSticks = scene->buildSavedGame().options.at(0);
+    const SavedSticks secondSticks = recordsOf(scene->buildSavedGame().options.at(0));
     ASSERT_EQ(second, piece(1));
     leave();
     startGame(kGameModeEndless);
@@ -111,7 +125,7 @@ TEST_F(SavedGameSceneTest, HostileRecordsAreSkippedAndTheRestRestores) {
         EXPECT_EQ(sticksOf(0), c.expected);
         EXPECT_EQ(sticksOf(1), (SavedSticks{{2, 6}}));
         for (int k = 0; k < 9; ++k) {
-            for (const auto& [angle, stick] : cell(k)->sticks) {
+            for (const auto& [angle, stick] : cell(k)->getSticks()) {
                 EXPECT_EQ(stick->getAngle(), angle);
                 EXPECT_TRUE(Stick::isValidColor(stick->getStickColor()));
             }
@@ -147,7 +161,7 @@ TEST_F(SavedGameSceneTest, GoingToTheBackgroundSavesAnEndlessGame) {
     GameManager::getInstance()->handleGameStopped();
     std::optional<SavedGame> saved = readSavedGame(stored());
     ASSERT_TRUE(saved);
-    EXPECT_EQ(saved->cells[5], (SavedSticks{{2, 4}}));
+    EXPECT_EQ(recordsOf(saved->cells[5]), (SavedSticks{{2, 4}}));
     EXPECT_EQ(saved->options.size(), 2u);
 }
 

@@ -42,7 +42,7 @@ Sticks sticksOf(const SticksCell* cell) {
 
 Sticks sticksOf(const SticksGroup* group) {
     Sticks s;
-    for (const auto& [angle, stick] : group->sticks) s[angle] = stick->getStickColor();
+    for (const auto& [angle, stick] : group->getSticks()) s[angle] = stick->getStickColor();
     return s;
 }
 
@@ -311,7 +311,7 @@ TEST_F(TutorialTest, TheWholeTutorialPlayedByTouches) {
     EXPECT_EQ(board()[0], (Sticks{{0, 2}, {1, 2}, {2, 1}, {3, 3}}));
     SticksGroup* watched = option();
     ASSERT_NE(watched, nullptr);
-    EXPECT_FALSE(watched->sticks.empty());
+    EXPECT_FALSE(watched->getSticks().empty());
     const Vec2 watchedAt = watched->getPosition();
     const long moves = timesPlayed("stick_move.mp3");
     drag(worldOf(watched), worldOf(cell(4)) - Vec2(0, kRide));

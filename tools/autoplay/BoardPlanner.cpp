@@ -3,39 +3,17 @@
 #include <algorithm>
 #include <limits>
 
+#include "game/board/BoardRules.h"
+
 namespace autoplay {
 namespace {
 
-struct Line {
-    std::array<int, 3> cells;
-    int angle;  // the slot that points along the line
-};
+using board::kLines;
 
-constexpr std::array<Line, 8> kLines{{
-    {{0, 1, 2}, 2}, {{3, 4, 5}, 2}, {{6, 7, 8}, 2},  // rows
-    {{0, 3, 6}, 0}, {{1, 4, 7}, 0}, {{2, 5, 8}, 0},  // columns
-    {{0, 4, 8}, 3},                                  // main diagonal
-    {{6, 4, 2}, 1},                                  // anti-diagonal
-}};
-
-bool passesThrough(const Line& line, int cell) {
-    return std::find(line.cells.begin(), line.cells.end(), cell) != line.cells.end();
-}
-
-bool colorsMatch(const std::array<int, 3>& colors) {
-    int plain = kEmpty;
-    for (int c : colors) {
-        if (c == kEmpty) return false;
-        if (c == kMagic) continue;
-        if (plain != kEmpty && c != plain) return false;
-        plain = c;
-    }
-    return true;
-}
-
-bool isComplete(const std::array<Slots, kCells>& cells, const Line& line) {
-    return colorsMatch({cells[line.cells[0]][line.angle], cells[line.cells[1]][line.angle],
-                        cells[line.cells[2]][line.angle]});
+board::Board boardOf(const std::array<Slots, kCells>& cells) {
+    board::Board out;
+    for (int c = 0; c < kCells; ++c) out.cells[c].colors = cells[c];
+    return out;
 }
 
 bool holdsSticks(const Slots& slots) {
@@ -53,35 +31,13 @@ int turnsToBring(const Slots& slots, int color, int angle) {
     return best;
 }
 
-std::vector<int> colorList(const Slots& slots) {
-    std::vector<int> list;
-    for (int c : slots)
-        if (c != kEmpty) list.push_back(c);
-    return list;
-}
-
-bool sharesAColor(const std::vector<std::vector<int>>& lists) {
-    if (lists.empty()) return false;
-    std::vector<int> common = lists.front();
-    for (size_t i = 1; i < lists.size(); ++i)
-        std::erase_if(common, [&](int c) { return std::find(lists[i].begin(), lists[i].end(), c) == lists[i].end(); });
-    return !common.empty();
-}
-
-// The game's rule: a common colour, or magic sticks standing in for one.
-bool lineCompletable(const std::array<Slots, kCells>& cells, const Line& line) {
-    std::vector<std::vector<int>> lists;
-    for (int cell : line.cells) lists.push_back(colorList(cells[cell]));
-    if (sharesAColor(lists)) return true;
-    std::erase_if(lists, [](const std::vector<int>& l) { return std::find(l.begin(), l.end(), kMagic) != l.end(); });
-    return lists.size() <= 1 || sharesAColor(lists);
-}
-
 std::array<Slots, kCells> afterPlacing(const BoardSnapshot& board, const Move& move) {
     std::array<Slots, kCells> after = board.cells;
-    const Slots landing = turned(*board.pieces[move.piece], board.fitSteps[move.piece][move.cell]);
-    for (int s = 0; s < kSlots; ++s)
-        if (landing[s] != kEmpty) after[move.cell][s] = landing[s];
+    board::Cell cell;
+    cell.colors = board.cells[move.cell];
+    board::Piece piece;
+    piece.colors = *board.pieces[move.piece];
+    after[move.cell] = board::placed(cell, piece, board.fitSteps[move.piece][move.cell]).colors;
     return after;
 }
 
@@ -110,24 +66,19 @@ BoardSnapshot::BoardSnapshot() {
 }
 
 Slots turned(const Slots& slots, int steps) {
-    Slots out;
-    out.fill(kEmpty);
-    for (int j = 0; j < kSlots; ++j) out[((j + steps) % kSlots + kSlots) % kSlots] = slots[j];
-    return out;
+    board::Cell cell;
+    cell.colors = slots;
+    return board::turned(cell, steps).colors;
 }
 
 int completeLinesThrough(const std::array<Slots, kCells>& cells, int cell) {
-    int count = 0;
-    for (const Line& line : kLines)
-        if (passesThrough(line, cell) && isComplete(cells, line)) ++count;
-    return count;
+    return static_cast<int>(board::completeLinesThrough(boardOf(cells), cell).size());
 }
 
 int completableLines(const std::array<Slots, kCells>& cells) {
-    int count = 0;
-    for (const Line& line : kLines)
-        if (lineCompletable(cells, line)) ++count;
-    return count;
+    const board::Board now = boardOf(cells);
+    return static_cast<int>(
+        std::count_if(kLines.begin(), kLines.end(), [&](const board::Line& line) { return board::isCompletable(now, line); }));
 }
 
 std::vector<Move> legalPlacements(const BoardSnapshot& board) {
@@ -158,7 +109,7 @@ std::vector<Move> legalTurns(const BoardSnapshot& board) {
 std::optional<Move> turnTowardsLine(const BoardSnapshot& board) {
     int bestTotal = std::numeric_limits<int>::max();
     std::optional<Move> best;
-    for (const Line& line : kLines) {
+    for (const board::Line& line : kLines) {
         // Candidate colours: every plain colour in the line's cells; magic alone stands for any.
         std::vector<int> colors;
         for (int cell : line.cells)
@@ -169,7 +120,7 @@ std::optional<Move> turnTowardsLine(const BoardSnapshot& board) {
             int total = 0;
             int tapCell = -1;
             for (int cell : line.cells) {
-                const int t = turnsToBring(board.cells[cell], color, line.angle);
+                const int t = turnsToBring(board.cells[cell], color, line.slot);
                 if (t < 0) {
                     total = -1;
                     break;

@@ -1,19 +1,21 @@
 #pragma once
 // What the bot knows of a board and how it chooses a move. Pure: it works on a snapshot, so the
-// choice can be checked with boards written out by hand.
+// choice can be checked with boards written out by hand. The rules are the game's own (BoardRules).
 #include <array>
 #include <optional>
 #include <vector>
+
+#include "game/board/Board.h"
 
 #include "engine/Random.h"
 
 namespace autoplay {
 
-constexpr int kCells = 9;
-constexpr int kSlots = 4;
-constexpr int kPieces = 2;
-constexpr int kEmpty = -1;
-constexpr int kMagic = 100;
+constexpr int kCells = board::kCellCount;
+constexpr int kSlots = board::kSlotCount;
+constexpr int kPieces = board::kPieceCount;
+constexpr int kEmpty = board::kNoColor;
+constexpr int kMagic = board::kMagicColor;
 
 /// Colour by slot (angle index), kEmpty where there is no stick.
 using Slots = std::array<int, kSlots>;

@@ -194,7 +194,7 @@ HintOutcome Bot::useGrenade(GameScene& scene) {
     SticksCell* target = nullptr;
     for (int c = 0; c < kCells; ++c) {
         SticksCell* cell = scene.getCell(c);
-        if (cell && cell->isGrenadeArmed && (!target || cell->sticks.size() > target->sticks.size())) target = cell;
+        if (cell && cell->isGrenadeArmed() && (!target || cell->getStickCount() > target->getStickCount())) target = cell;
     }
     if (!target) {
         if (findVisibleByName("grenade_hint_exit")) press("grenade_hint_exit");
@@ -229,7 +229,7 @@ void Bot::place(GameScene& scene, const Move& move, const BoardSnapshot& before)
     SticksGroup* piece = scene.getOptionPiece(move.piece);
     SticksCell* cell = scene.getCell(move.cell);
     if (!piece || !cell) return;
-    const size_t sticksBefore = cell->sticks.size();
+    const int sticksBefore = cell->getStickCount();
     int newSticks = 0;
     for (int color : *before.pieces[move.piece]) newSticks += color != kEmpty;
     if (!dragPieceOnto(loop_, *piece, *cell)) {
@@ -238,7 +238,7 @@ void Bot::place(GameScene& scene, const Move& move, const BoardSnapshot& before)
     }
     ++stats_.placements;
     // Each line cleared takes one stick of this cell at once.
-    if (cell->sticks.size() + static_cast<size_t>(move.lines) != sticksBefore + static_cast<size_t>(newSticks)) {
+    if (cell->getStickCount() + move.lines != sticksBefore + newSticks) {
         ++stats_.unexpectedBoards;
         noteAnomaly("unexpected board after a placement", move, before, scene);
     }
@@ -248,10 +248,10 @@ void Bot::place(GameScene& scene, const Move& move, const BoardSnapshot& before)
 void Bot::turn(GameScene& scene, const Move& move, const BoardSnapshot& before) {
     SticksCell* cell = scene.getCell(move.cell);
     if (!cell) return;
-    const size_t sticksBefore = cell->sticks.size();
+    const int sticksBefore = cell->getStickCount();
     loop_.tap(worldCentre(cell));
     ++stats_.turns;
-    if (cell->sticks.size() + static_cast<size_t>(move.lines) != sticksBefore) {
+    if (cell->getStickCount() + move.lines != sticksBefore) {
         ++stats_.unexpectedBoards;
         noteAnomaly("unexpected board after a tap", move, before, scene);
     }

@@ -11,17 +11,6 @@
 #include "game/play/GameScene.h"
 
 namespace autoplay {
-namespace {
-
-Slots slotsOf(const std::unordered_map<int, Stick*>& sticks) {
-    Slots slots;
-    slots.fill(kEmpty);
-    for (const auto& [angle, stick] : sticks)
-        if (stick && angle >= 0 && angle < kSlots) slots[angle] = stick->getStickColor();
-    return slots;
-}
-
-}  // namespace
 
 size_t countNodes(const engine::Node* root) {
     if (!root) return 0;
@@ -55,14 +44,14 @@ BoardSnapshot readBoard(const GameScene& scene) {
     for (int c = 0; c < kCells; ++c) {
         const SticksCell* cell = scene.getCell(c);
         if (!cell) continue;
-        board.cells[c] = slotsOf(cell->sticks);
-        board.cellIdle[c] = cell->isIdle;
+        board.cells[c] = cell->getModel().colors;
+        board.cellIdle[c] = cell->isIdle();
     }
     for (int p = 0; p < kPieces; ++p) {
         const SticksGroup* piece = scene.getOptionPiece(p);
         if (!piece) continue;
-        board.pieces[p] = slotsOf(piece->sticks);
-        board.pieceIdle[p] = piece->isIdle;
+        board.pieces[p] = piece->getModel().colors;
+        board.pieceIdle[p] = piece->isIdle();
         for (int c = 0; c < kCells; ++c) board.fitSteps[p][c] = GameScene::canRotateToPlace(scene.getCell(c), piece);
     }
     return board;
