@@ -34,7 +34,18 @@ struct Window::Impl {
 
 namespace {
 
+bool startVideoOnce(std::string* error);
+
+// Now and then SDL's probe of the X display fails and it settles on its offscreen driver (about
+// one start in a hundred under Xvfb here); a second probe finds the display.
 bool startVideo(std::string* error) {
+    constexpr int kTries = 3;
+    for (int i = 1; i < kTries; ++i)
+        if (startVideoOnce(nullptr)) return true;
+    return startVideoOnce(error);
+}
+
+bool startVideoOnce(std::string* error) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (error) *error = std::string("no display: ") + SDL_GetError();
         return false;
