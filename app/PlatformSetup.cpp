@@ -4,7 +4,7 @@
 
 #include "app/desktop/DesktopPlatform.h"
 #include "engine/Platform.h"
-#include "game/platform/JniCallbacks.h"
+#include "game/platform/PlatformCallbacks.h"
 
 namespace app {
 
@@ -18,7 +18,7 @@ void installDesktopPlatform(const Options& options) {
 void reportVideoComplete() {
     // Through the card when one shows, so the video does not pay a second time when it runs out.
     if (auto* platform = desktop::DesktopPlatform::installed(); platform && platform->ads().finishRewardedVideo()) return;
-    Java_games_corvalune_tallowbrine_JNIHelper_handleRewardedVideoComplete(nullptr, nullptr);
+    postRewardedVideoComplete();
 }
 
 }  // namespace app

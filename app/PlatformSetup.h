@@ -10,7 +10,7 @@ namespace app {
 void installDesktopPlatform(const Options& options);
 
 /// The script's `video-complete`: a rewarded video on screen ends as if watched to the end;
-/// without one, the game's reward callback is called directly.
+/// without one, the game's reward is handed to the main thread as the platform would.
 void reportVideoComplete();
 
 }  // namespace app

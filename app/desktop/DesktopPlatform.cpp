@@ -3,8 +3,8 @@
 #include "app/desktop/LeaderboardPanel.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
-#include "game/platform/JniCallbacks.h"
 #include "game/platform/PlatformBridge.h"
+#include "game/platform/PlatformCallbacks.h"
 #include "game/progress/GameManager.h"
 
 using engine::PlatformArg;
@@ -32,9 +32,7 @@ const std::string* textArg(const PlatformCall& call, size_t i) {
 AdSettings adSettingsFor(const DesktopSettings& settings) {
     AdSettings ads;
     ads.adsEnabled = !settings.noAds;
-    ads.reward = settings.reward ? settings.reward : [] {
-        Java_games_corvalune_tallowbrine_JNIHelper_handleRewardedVideoComplete(nullptr, nullptr);
-    };
+    ads.reward = settings.reward ? settings.reward : postRewardedVideoComplete;
     // The band every scene keeps free at the bottom is where a phone puts its banner.
     ads.bannerHeight = [] { return GameManager::getInstance()->getLayoutConfig().bottomMargin; };
     return ads;
@@ -105,10 +103,8 @@ void DesktopPlatform::installHandlers() {
     handleVoid("loadInterstitialAd", [this] { ads_.loadInterstitial(); });
     handleVoid("showInterstitialAd", [this] { ads_.showInterstitial(); });
     handleVoid("showRewardedVideo", [this] { ads_.showRewardedVideo(); });
-    handleVoid("handleGameExit", [] {
-        // Nothing to ask on a desktop: the platform answers with its finish callback at once.
-        Java_games_corvalune_tallowbrine_JNIHelper_handleFinishGame(nullptr, nullptr);
-    });
+    // Nothing to ask on a desktop: the platform answers with its finish callback at once.
+    handleVoid("handleGameExit", handleFinishGame);
 }
 
 void DesktopPlatform::showLeaderboard() {

@@ -17,7 +17,7 @@ struct DesktopSettings {
     /// Headless: web addresses are checked and recorded, but nothing is ever started.
     bool headless = false;
     bool noAds = false;
-    /// A finished rewarded video; empty: the game's exported reward callback.
+    /// A finished rewarded video; empty: the game's reward, handed to the main thread.
     std::function<void()> reward;
     /// Starts the browser; empty: posix_spawnp (tests put a recorder here).
     UrlOpener::Spawner spawner;

@@ -1,7 +1,7 @@
 #include "game/platform/JniCallbacks.h"
 
-#include "engine/Director.h"
 #include "game/platform/PlatformBridge.h"
+#include "game/platform/PlatformCallbacks.h"
 
 extern "C" {
 
@@ -10,7 +10,7 @@ void Java_games_corvalune_tallowbrine_JNIHelper_handleRewardedVideoComplete(void
 }
 
 void Java_games_corvalune_tallowbrine_JNIHelper_handleFinishGame(void* /*env*/, void* /*cls*/) {
-    engine::Director::getInstance()->end();
+    handleFinishGame();
 }
 
 }

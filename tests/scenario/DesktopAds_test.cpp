@@ -200,6 +200,7 @@ TEST_F(DesktopNoAdsTest, NoBannerNoInterstitialAndVideosRewardAtOnce) {
 
     const int coins = GameManager::getInstance()->getCoins();
     PCWatchVideoAd();
+    stepFrame();
     EXPECT_EQ(GameManager::getInstance()->getCoins(), coins + kRewardedVideoCoins);
     EXPECT_EQ(card(app::desktop::kRewardedVideoName), nullptr) << "no card to sit through";
 }

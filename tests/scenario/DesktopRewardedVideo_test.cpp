@@ -1,12 +1,15 @@
-// The desktop's rewarded video: a 5 s countdown card that pays through the game's exported
-// callback when it runs out, and pays nothing when closed early.
+// The desktop's rewarded video: a 5 s countdown card that pays through the game's reward entry
+// when it runs out, and pays nothing when closed early.
 #include <gtest/gtest.h>
+
+#include <thread>
 
 #include "DesktopFixture.h"
 #include "app/PlatformSetup.h"
 #include "app/desktop/AdStandIns.h"
 #include "engine/Director.h"
 #include "game/platform/PlatformBridge.h"
+#include "game/platform/PlatformCallbacks.h"
 #include "game/progress/GameManager.h"
 
 using app::desktop::kRewardedVideoName;
@@ -104,13 +107,30 @@ TEST_F(DesktopRewardedVideoTest, TheDriversVideoCompleteEndsTheVideoOnScreenWith
     runSeconds(1);
     app::reportVideoComplete();
     EXPECT_FALSE(videoOnScreen());
+    stepFrame();
     EXPECT_EQ(coins(), kStartCoins + 300);
     runSeconds(6);
     EXPECT_EQ(coins(), kStartCoins + 300) << "the countdown went with the card";
 
     // Without a video on screen it is the platform's callback as it stands.
     app::reportVideoComplete();
+    stepFrame();
     EXPECT_EQ(coins(), kStartCoins + 600);
+}
+
+// A phone's platform side posts its reward to the render thread; the desktop's does the same, so
+// a reward from any thread is credited at the start of a frame on the main thread.
+TEST_F(DesktopRewardedVideoTest, ARewardFromAnyThreadIsCreditedOnTheMainThreadAtTheNextFrame) {
+    const std::thread::id mainThread = std::this_thread::get_id();
+    std::thread::id creditedOn;
+    const auto listener = engine::Director::getInstance()->getEventDispatcher()->addCustomEventListener(
+        GameManager::kCustomEventName, [&](engine::EventCustom*) { creditedOn = std::this_thread::get_id(); });
+    std::thread([] { postRewardedVideoComplete(); }).join();
+    EXPECT_EQ(coins(), kStartCoins) << "nothing happens off the main thread";
+    stepFrame();
+    EXPECT_EQ(coins(), kStartCoins + 300);
+    EXPECT_EQ(creditedOn, mainThread);
+    engine::Director::getInstance()->getEventDispatcher()->removeEventListener(listener);
 }
 
 TEST_F(DesktopRewardedVideoTest, AVideoOnScreenWhenThePlatformSideGoesPaysNothingLater) {

@@ -12,7 +12,7 @@
 #include "engine/ImageView.h"
 #include "engine/ProgressTimer.h"
 #include "engine/Sprite.h"
-#include "game/platform/JniCallbacks.h"
+#include "game/platform/PlatformBridge.h"
 #include "game/progress/GameManager.h"
 #include "game/screens/GameOverPopup.h"
 #include "game/screens/HomeScene.h"
@@ -327,7 +327,7 @@ TEST_F(PlayShellTest, TheHeaderFollowsTheCoinsAndTheBestScore) {
     EXPECT_EQ(labelText("coin"), "450");
     ASSERT_TRUE(press("coins"));
     runSeconds(0.7);
-    Java_games_corvalune_tallowbrine_JNIHelper_handleRewardedVideoComplete(nullptr, nullptr);
+    handleWatchVideoCompleted();
     EXPECT_EQ(labelText("coin"), "750") << "at once, with the store still open";
 
     EXPECT_EQ(labelText("high_score"), "0");

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "PopupFixture.h"
-#include "game/platform/JniCallbacks.h"
+#include "game/platform/PlatformBridge.h"
 #include "game/progress/GameManager.h"
 #include "game/screens/StorePopup.h"
 
@@ -36,7 +36,7 @@ TEST_F(StorePopupTest, ARewardedVideoRaisesTheBalanceWithoutReopening) {
     ASSERT_TRUE(press("watch_ad"));
     EXPECT_EQ(callsTo("showRewardedVideo").size(), 1u);
     EXPECT_EQ(timesPlayed("click.mp3"), 1);
-    Java_games_corvalune_tallowbrine_JNIHelper_handleRewardedVideoComplete(nullptr, nullptr);
+    handleWatchVideoCompleted();
 
     EXPECT_EQ(coins->getString(), "1300");
     EXPECT_EQ(balance(popup), coins) << "the same label, on the same popup";
@@ -70,7 +70,7 @@ TEST_F(StorePopupTest, EveryTapOnTheVideoRowAsksAgainAndThePopupStays) {
         EXPECT_TRUE(popup->getIsShown());
     }
     for (int video = 0; video < 2; ++video)
-        Java_games_corvalune_tallowbrine_JNIHelper_handleRewardedVideoComplete(nullptr, nullptr);
+        handleWatchVideoCompleted();
     EXPECT_EQ(balance(popup)->getString(), "1600");
     EXPECT_EQ(GameManager::getInstance()->getCoins(), 1600);
 }
@@ -91,7 +91,7 @@ TEST_F(StorePopupTest, AClosedStoreNoLongerListensButTheRewardStillCounts) {
         EXPECT_EQ(popupOnTop(), nullptr);
         EXPECT_EQ(host->backPresses, 0);
 
-        Java_games_corvalune_tallowbrine_JNIHelper_handleRewardedVideoComplete(nullptr, nullptr);
+        handleWatchVideoCompleted();
         EXPECT_EQ(GameManager::getInstance()->getCoins(), before + 300);
         EXPECT_EQ(balance(popup)->getString(), std::to_string(before)) << "a removed popup hears nothing";
     }

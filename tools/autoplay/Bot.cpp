@@ -8,7 +8,7 @@
 #include "engine/Scene.h"
 #include "game/board/SticksCell.h"
 #include "game/board/SticksGroup.h"
-#include "game/platform/JniCallbacks.h"
+#include "game/platform/PlatformBridge.h"
 #include "game/play/GameScene.h"
 #include "game/progress/GameManager.h"
 #include "game/progress/LevelManager.h"
@@ -217,7 +217,7 @@ bool Bot::tryVideo() {
     if (!findVisibleByName("watch_ad")) return false;  // left to the stray-popup rule next step
     press("watch_ad");
     // What the platform side reports once the video has played to its end.
-    Java_games_corvalune_tallowbrine_JNIHelper_handleRewardedVideoComplete(nullptr, nullptr);
+    handleWatchVideoCompleted();
     ++stats_.videosWatched;
     loop_.runFrames(2);
     press("close");
