@@ -16,11 +16,10 @@
 #include "app/Trace.h"
 #include "engine/Audio.h"
 #include "engine/Director.h"
+#include "engine/EngineContext.h"
 #include "engine/FileUtils.h"
 #include "engine/HeadlessLoop.h"
-#include "engine/KeyValueStore.h"
 #include "engine/Random.h"
-#include "engine/Texture.h"
 #include "engine/Window.h"
 
 namespace app {
@@ -89,27 +88,24 @@ void runWindowUntilEnd(engine::Window& window) {
     }
 }
 
-// Everything runProgram set up, undone in an order where nothing outlives what it points at.
+// Everything runProgram set up; the engine's context takes it down in its one order.
 struct Session {
     // Released last, once nothing writes to the data folder any more.
     std::unique_ptr<DataFolderLock> lock;
+    // Before the members below, so it goes after them: its tear-down still finds them.
+    engine::EngineContext context;
     CallLog calls;
     std::unique_ptr<engine::Application> application;
-    std::unique_ptr<engine::Window> window;
     std::unique_ptr<MinimiseWatcher> minimiseWatcher;
 
+    Session() {
+        context.addTeardownStep("application", [this] { application.reset(); });
+    }
     ~Session() {
+        // What watches the program goes before what it watches.
         calls.detach();
         minimiseWatcher.reset();
-        // The window's backend goes first; it detaches itself from the director.
-        window.reset();
-        // The loader thread hands its results to the director, so it stops before the director.
-        engine::TextureCache::reset();
-        Director::reset();
-        application.reset();
-        engine::AudioEngine::end();
-        engine::Platform::setBackend(nullptr);
-        engine::KeyValueStore::destroyInstance();
+        context.tearDown();
     }
 };
 
@@ -197,8 +193,9 @@ bool setUpEngine(Session& session, const Options& options, std::ostream& err) {
     windowOptions.title = "Tallowbrine";
     windowOptions.framePixels = framePixelsFor(options);
     std::string why;
-    session.window = engine::Window::create(windowOptions, &why);
-    if (!session.window) {
+    session.context.setWindow(engine::Window::create(windowOptions, &why));
+    engine::Window* window = session.context.getWindow();
+    if (!window) {
         err << why << "\n";
         return false;
     }
@@ -207,7 +204,7 @@ bool setUpEngine(Session& session, const Options& options, std::ostream& err) {
     installDesktopPlatform(options);
     Director* director = Director::getInstance();
     director->setOpenGLView(engine::RenderView::create("Tallowbrine", windowOptions.framePixels));
-    director->setRenderBackend(session.window->getBackend());
+    director->setRenderBackend(window->getBackend());
     // Headless frames rasterise only when a picture is asked for.
     director->setRasterizeEveryFrame(!options.headless);
     if (!options.headless) session.minimiseWatcher = std::make_unique<MinimiseWatcher>(session.application.get());
@@ -219,7 +216,7 @@ int runScript(Session& session, const RunConfig& config, const std::vector<Scrip
     if (config.options.headless) {
         clock = std::make_unique<HeadlessClock>();
     } else {
-        clock = std::make_unique<WindowClock>(*session.window);
+        clock = std::make_unique<WindowClock>(*session.context.getWindow());
     }
     DriverHooks hooks;
     hooks.application = session.application.get();
@@ -277,7 +274,7 @@ int runProgram(const RunConfig& given, std::ostream& err) {
         return kExitFailed;
     }
     if (scripted) return runScript(session, config, commands, err);
-    if (!options.headless) runWindowUntilEnd(*session.window);
+    if (!options.headless) runWindowUntilEnd(*session.context.getWindow());
     return kExitOk;
 }
 

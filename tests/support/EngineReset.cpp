@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/Reset.h"
+#include "engine/EngineContext.h"
 
 namespace testsupport {
 namespace {
@@ -27,10 +27,9 @@ void registerTestReset(const std::string& name, std::function<void()> reset) {
 }
 
 void resetEngineForTest() {
-    engine::resetEngine([] {
-        for (const auto& [name, reset] : registeredResets())
-            if (reset) reset();
-    });
+    engine::EngineContext context;
+    for (const auto& [name, reset] : registeredResets()) context.addTeardownStep(name, reset);
+    context.tearDown();
 }
 
 }  // namespace testsupport

@@ -10,7 +10,7 @@
 #include "engine/KeyValueStore.h"
 #include "engine/Platform.h"
 #include "engine/Random.h"
-#include "engine/Reset.h"
+#include "engine/EngineContext.h"
 #include "engine/Sprite.h"
 #include "engine/Texture.h"
 #include "engine/Window.h"
@@ -78,8 +78,8 @@ HeadlessGame::HeadlessGame(GameOptions options)
     windowOptions.headless = true;
     windowOptions.framePixels = options_.frame;
     std::string why;
-    window_ = engine::Window::create(windowOptions, &why);
-    if (!window_) {
+    context_.setWindow(engine::Window::create(windowOptions, &why));
+    if (!context_.getWindow()) {
         error_ = why;
         return;
     }
@@ -89,22 +89,19 @@ HeadlessGame::HeadlessGame(GameOptions options)
                                                        engine::ResolutionPolicy::FixedWidth);
     director->setContentScaleFactor(AppDelegate::kContentScaleFactor);
     director->setAnimationInterval(engine::HeadlessLoop::kFrameTime);
-    director->setRenderBackend(window_->getBackend());
+    director->setRenderBackend(context_.getWindow()->getBackend());
     // Pictures only when asked for, as the headless program does.
     director->setRasterizeEveryFrame(false);
 }
 
 HeadlessGame::~HeadlessGame() {
-    // The loader thread hands its results to the director, so it stops first; the backend goes
-    // before the director that draws through it; the game's singletons before the store.
-    engine::TextureCache::reset();
-    window_.reset();
-    engine::resetEngine([this] {
-        application_.reset();
+    context_.addTeardownStep("application", [this] { application_.reset(); });
+    context_.addTeardownStep("game singletons", [] {
         GameManager::destroyInstance();
         LevelManager::destroyInstance();
         SoundManager::destroyInstance();
     });
+    context_.tearDown();
     if (ownsDataDir_) {
         std::error_code ignored;
         std::filesystem::remove_all(dataDir_, ignored);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/EngineContext.h"
 #include "engine/HeadlessLoop.h"
 #include "engine/Types.h"
 
@@ -54,8 +55,9 @@ private:
     std::string error_;
     std::string dataDir_;
     bool ownsDataDir_ = false;
+    // First, so it goes last: its tear-down still finds the members below.
+    engine::EngineContext context_;
     engine::HeadlessLoop loop_;
-    std::unique_ptr<engine::Window> window_;
     std::unique_ptr<engine::Application> application_;
     std::shared_ptr<std::map<std::string, uint64_t>> calls_;
 };
