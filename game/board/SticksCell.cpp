@@ -9,6 +9,7 @@
 #include "game/board/BoardRules.h"
 #include "game/board/Stick.h"
 #include "game/progress/GameManager.h"
+#include "game/progress/ScreenShape.h"
 #include "game/progress/SoundManager.h"
 #include "game/ui/AnimManager.h"
 
@@ -145,7 +146,7 @@ void SticksCell::rotate() {
     unlock->setTag(kIdleActionTag);
     runAction(unlock);
 
-    const float scale = GameManager::getInstance()->getScreenHeightType() == 1 ? 0.9f : 1.0f;
+    const float scale = screenShapeFor(GameManager::getInstance()->getScreenHeightType()).pieceScale;
     AnimManager::getInstance()->createJellyEffect(this, 2, scale);
     SoundManager::getInstance()->playSound("stick_place.mp3");
 }

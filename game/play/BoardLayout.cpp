@@ -1,8 +1,8 @@
 #include "game/play/BoardLayout.h"
 
+#include "game/progress/ScreenShape.h"
+
 namespace {
-constexpr float kCellSpacing = 220;
-constexpr float kSquatCellSpacing = 190;
 // Heights of the rows stacked between header and bottom band: control row, the board's
 // frame (2 spacings + 150) and the option row.
 constexpr float kControlRowHeight = 110;
@@ -13,7 +13,7 @@ constexpr float kOptionRowHeight = 150;
 BoardLayout BoardLayout::compute(float width, float height, int screenHeightType, float headerHeight,
                                  float bottomMargin) {
     BoardLayout l;
-    const float a = screenHeightType == 1 ? kSquatCellSpacing : kCellSpacing;
+    const float a = screenShapeFor(screenHeightType).cellSpacing;
     const float h = headerHeight * 0.5f + 42.5f;
     const float g = (height - bottomMargin - h - (2 * a + kBoardExtra + kControlRowHeight + kOptionRowHeight)) / 3;
     l.cellSpacing = a;

@@ -5,6 +5,7 @@
 #include "game/board/SticksCell.h"
 #include "game/progress/GameManager.h"
 #include "game/progress/SavedGame.h"
+#include "game/progress/ScreenShape.h"
 #include "game/progress/SoundManager.h"
 
 GameScene* GameScene::createScene(int mode) { return engine::createAndInit(new (std::nothrow) GameScene(mode)); }
@@ -47,4 +48,4 @@ void GameScene::onAppStopped() {
 
 float GameScene::headerLineY() const { return headerButtonY - (visibleSize.height - headerHeight); }
 
-float GameScene::jellyScale() const { return screenHeightType == 1 ? 0.9f : 1.0f; }
+float GameScene::jellyScale() const { return screenShapeFor(screenHeightType).pieceScale; }

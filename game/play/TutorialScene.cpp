@@ -12,6 +12,7 @@
 #include "game/progress/GameManager.h"
 #include "game/progress/SavedGame.h"
 #include "game/progress/LevelManager.h"
+#include "game/progress/ScreenShape.h"
 #include "game/progress/SoundManager.h"
 #include "game/screens/HomeScene.h"
 #include "game/ui/AnimManager.h"
@@ -220,7 +221,7 @@ engine::Vec2 TutorialScene::optionPosition() const { return {layout.columnX(1), 
 
 engine::Vec2 TutorialScene::handStart() const { return engine::Vec2(visibleSize.width / 2, optionRowY) + kMovingHandOffset; }
 
-float TutorialScene::jellyScale() const { return screenHeightType == 1 ? 0.9f : 1.0f; }
+float TutorialScene::jellyScale() const { return screenShapeFor(screenHeightType).pieceScale; }
 
 SticksCell* TutorialScene::getCell(int index) const { return play::cellAt(cells, index); }
 

@@ -12,6 +12,7 @@
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
 #include "game/platform/PlatformBridge.h"
+#include "game/progress/ScreenShape.h"
 
 namespace {
 
@@ -114,14 +115,8 @@ bool GameManager::isRateAppBtnClicked() {
 }
 
 int GameManager::getScreenHeightType() {
-    engine::Size visible = engine::Director::getInstance()->getVisibleSize();
-    if (visible.width <= 0) return 1;
-    float r = visible.height / visible.width;
-    if (r >= 2.1f) return 5;
-    if (r >= 1.98f) return 4;
-    if (r >= 1.62f) return 3;
-    if (r >= 1.48f) return 2;
-    return 1;
+    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
+    return screenHeightTypeFor(visible.width, visible.height);
 }
 
 void GameManager::loadScene(engine::Scene* scene, bool push) {

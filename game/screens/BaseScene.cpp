@@ -2,6 +2,7 @@
 
 #include "engine/Director.h"
 #include "game/progress/GameManager.h"
+#include "game/progress/ScreenShape.h"
 #include "game/screens/SettingsPopup.h"
 #include "game/ui/CPopup.h"
 
@@ -22,13 +23,9 @@ bool BaseScene::init() {
     addChild(mainLayer, 1);
     visibleSize = mainLayer->getContentSize();
 
-    switch (screenHeightType) {
-        case 1: headerHeight = 116; bottomMargin = 120; break;
-        case 2: headerHeight = 116; bottomMargin = 116; break;
-        case 3: headerHeight = 124; bottomMargin = 150; break;
-        case 4: headerHeight = 0.11f * visibleSize.height; bottomMargin = 0.12f * visibleSize.height; break;
-        default: headerHeight = 0.14f * visibleSize.height; bottomMargin = 0.15f * visibleSize.height; break;
-    }
+    const ScreenShape& shape = screenShapeFor(screenHeightType);
+    headerHeight = shape.headerHeightFor(visibleSize.height);
+    bottomMargin = shape.bottomMarginFor(visibleSize.height);
 
     headerBar = Layer::create();
     headerBar->setContentSize({visibleSize.width, headerHeight});
@@ -38,9 +35,7 @@ bool BaseScene::init() {
     headerBar->setCascadeOpacityEnabled(true);
     mainLayer->addChild(headerBar, 1);
 
-    // On the taller shapes the header is proportionally deeper, so its buttons sit lower in it.
-    float k = screenHeightType < 4 ? 0.5f : 0.33f;
-    headerButtonY = (visibleSize.height - headerHeight) + headerHeight * k;
+    headerButtonY = (visibleSize.height - headerHeight) + headerHeight * shape.headerButtonShare;
 
     GameManager::getInstance()->setLayoutConfig({headerHeight, bottomMargin, headerButtonY});
     return true;

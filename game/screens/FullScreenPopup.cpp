@@ -3,6 +3,7 @@
 #include "engine/Actions.h"
 #include "engine/Scene.h"
 #include "game/progress/GameManager.h"
+#include "game/progress/ScreenShape.h"
 #include "game/progress/SoundManager.h"
 #include "game/ui/CButton.h"
 #include "game/ui/GameFonts.h"
@@ -21,9 +22,7 @@ constexpr unsigned kCaptionColor = 0xF0E4CA;  // 240, 228, 202
 FullScreenPopup::FullScreenPopup(std::string entranceSound) : entranceSound(std::move(entranceSound)) {}
 
 float FullScreenPopup::layoutDrop(int screenHeightType) {
-    if (screenHeightType == 5) return 120;
-    if (screenHeightType == 4) return 70;
-    return 0;
+    return screenShapeFor(screenHeightType).fullScreenPopupDrop;
 }
 
 bool FullScreenPopup::initFullScreen(BaseScene* owner) {

@@ -3,12 +3,11 @@
 // (more apps, store, rate, settings). Back with no popup open asks the platform to leave.
 #include <string>
 
+#include "game/progress/ScreenShape.h"
 #include "game/screens/BaseScene.h"
 
 class HomeScene : public BaseScene {
 public:
-    /// Shrink of the title and every button on the squattest screens.
-    static constexpr float kSquatScale = 0.82f;
     static constexpr float kModeButtonSpacing = 132;
     static constexpr float kIconRowMargin = 210;
     static constexpr unsigned kIconColor = 0x489E93;  // 72, 158, 147
@@ -22,7 +21,7 @@ public:
     void onBackButtonPressed() override;
 
     /// 0.82 on type-1 screens, 1 elsewhere.
-    float getLayoutScale() const { return screenHeightType == 1 ? kSquatScale : 1.0f; }
+    float getLayoutScale() const { return screenShapeFor(screenHeightType).homeLayoutScale; }
 
 protected:
     HomeScene() = default;

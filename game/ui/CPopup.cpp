@@ -8,6 +8,7 @@
 #include "engine/ImageView.h"
 #include "game/platform/PlatformBridge.h"
 #include "game/progress/GameManager.h"
+#include "game/progress/ScreenShape.h"
 #include "game/progress/SoundManager.h"
 #include "game/screens/BaseScene.h"
 #include "game/ui/CButton.h"
@@ -18,20 +19,12 @@ namespace {
 constexpr float kDesignCentreX = 400;
 constexpr uint8_t kDimmedOpacity = 230;
 
-float popupScaleFor(int screenHeightType) {
-    switch (screenHeightType) {
-        case 1: return 0.8f;
-        case 2: return 0.86f;
-        case 3: return 0.9f;
-        default: return 1.0f;
-    }
-}
 }  // namespace
 
 CPopup::CPopup()
     : visibleSize(Director::getInstance()->getVisibleSize()),
       screenHeightType(GameManager::getInstance()->getScreenHeightType()),
-      popupScale(popupScaleFor(screenHeightType)) {}
+      popupScale(screenShapeFor(screenHeightType).popupScale) {}
 
 bool CPopup::init(BaseScene* owner, float width, float height) {
     if (!owner || !initWithSpriteFrameName("round_rect_2.png")) return false;
