@@ -7,7 +7,6 @@
 #include "engine/Label.h"
 #include "engine/ProgressTimer.h"
 #include "engine/Sprite.h"
-#include "game/board/BoardRules.h"
 #include "scenario/PlayFixture.h"
 
 namespace {
@@ -27,34 +26,6 @@ protected:
         return angles;
     }
 };
-
-TEST(FittingTest, FewestClockwiseStepsThatLandEveryStickOnAFreeSlot) {
-    struct Case {
-        std::vector<int> piece;   // filled flags of the piece
-        std::vector<int> cell;    // unfilled flags of the cell
-        int steps;
-    };
-    const Case cases[] = {
-        {{1, 1, 0, 0}, {1, 0, 0, 1}, 3},  // slots 1, 2 taken: only 3 and 0 are left
-        {{1, 0, 0, 0}, {1, 1, 1, 1}, 0},
-        {{1, 0, 0, 0}, {0, 1, 1, 1}, 1},
-        {{1, 0, 1, 0}, {0, 1, 0, 1}, 1},
-        {{1, 1, 1, 0}, {0, 1, 1, 1}, 1},
-        {{1, 1, 0, 0}, {1, 0, 1, 0}, -1},
-        {{1, 0, 0, 0}, {0, 0, 0, 0}, -1},
-        {{0, 0, 0, 0}, {0, 0, 0, 0}, 0},  // an empty piece fits anywhere
-    };
-    for (const Case& c : cases) {
-        board::Cell cell;
-        board::Piece piece;
-        for (int a = 0; a < 4; ++a) {
-            if (!c.cell[a]) cell.put({1, a});
-            if (c.piece[a]) piece.put({2, a});
-        }
-        EXPECT_EQ(board::fitSteps(cell, piece), c.steps) << testing::PrintToString(c.piece) << " on " << testing::PrintToString(c.cell);
-    }
-    EXPECT_EQ(GameScene::canRotateToPlace(nullptr, nullptr), -1);
-}
 
 TEST_F(DraggingTest, ADropOnACellThatFitsMovesTheSticksAndDealsANewPiece) {
     SticksGroup* group = offer(0, R"([{"a":0,"c":1},{"a":2,"c":3}])");

@@ -50,38 +50,12 @@ protected:
     std::string savedEndlessGame() const { return LevelManager::getInstance()->getProgress(); }
 };
 
-TEST_F(GameOverTest, AFullyStuckBoardDependsOnWhetherALineCouldStillBeCompleted) {
-    struct Case {
-        std::vector<std::string> topRow;
-        bool over;
-    };
-    const Case cases[] = {
-        {{R"([{"a":0,"c":1},{"a":1,"c":2}])", R"([{"a":0,"c":2},{"a":1,"c":5}])", R"([{"a":0,"c":2}])"}, false},
-        {{R"([{"a":0,"c":1},{"a":1,"c":2}])", R"([{"a":0,"c":100}])", R"([{"a":0,"c":3}])"}, true},
-        {{R"([{"a":0,"c":1}])", R"([{"a":0,"c":100},{"a":1,"c":4}])", R"([{"a":0,"c":100}])"}, false},
-        {{R"([{"a":0,"c":4},{"a":1,"c":4}])", R"([{"a":0,"c":4}])", R"([{"a":0,"c":4}])"}, false},
-        {{R"([{"a":0,"c":100}])", R"([{"a":0,"c":100}])", R"([{"a":0,"c":100}])"}, false},
-        {{R"([{"a":0,"c":6}])", R"([{"a":0,"c":3}])", R"([{"a":0,"c":1}])"}, true},
-        // One empty cell: never over, whatever the colours.
-        {{R"([{"a":0,"c":6}])", R"([])", R"([{"a":0,"c":1}])"}, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.topRow));
-        // Not endless: each endless scene would restore the board the previous one saved.
-        startGame(kGameModeMoves);
-        putStuckBoard(c.topRow);
-        const auto [over, reason] = scene->isGameOver();
-        EXPECT_EQ(over, c.over);
-        EXPECT_EQ(reason, c.over ? "No Moves!" : "");
-    }
-}
-
-TEST_F(GameOverTest, APieceThatFitsAfterATurnKeepsTheGameGoing) {
+TEST_F(GameOverTest, TheSceneAsksTheBoardsRulesWithItsOwnPieces) {
     startGame(kGameModeMoves);
     putStuckBoard({R"([{"a":0,"c":6}])", R"([{"a":0,"c":3}])", R"([{"a":0,"c":1}])"});
-    ASSERT_TRUE(scene->isGameOver().first);
+    EXPECT_EQ(scene->isGameOver(), std::make_pair(true, std::string("No Moves!")));
     offer(1, R"([{"a":1,"c":2},{"a":2,"c":2},{"a":3,"c":2}])");  // fits every cell, turned
-    EXPECT_FALSE(scene->isGameOver().first);
+    EXPECT_EQ(scene->isGameOver(), std::make_pair(false, std::string()));
 }
 
 TEST_F(GameOverTest, AStuckBoardEndsTheGameHalfASecondAfterTheLastTurn) {

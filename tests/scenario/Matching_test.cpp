@@ -8,20 +8,6 @@
 
 namespace {
 
-TEST(ColorTestTest, ALineMatchesWhenItsPlainColoursAgree) {
-    struct Case {
-        std::vector<int> colors;
-        bool matches;
-    };
-    const Case cases[] = {
-        {{3, 100, 3}, true}, {{3, 100, 4}, false}, {{100, 100, 100}, true}, {{2, 2, 2}, true},
-        {{2, 2, -1}, false}, {{-1, 100, 100}, false}, {{0, 0, 1}, false},   {{100, 6, 100}, true},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(GameScene::isColorsMatched(c.colors), c.matches)
-            << testing::PrintToString(c.colors);
-}
-
 class MatchingTest : public PlayFixture {
 protected:
     void SetUp() override {
