@@ -237,14 +237,17 @@ std::string ScriptDriver::execute(const ScriptCommand& c) {
         return {};
     case CommandKind::Set: {
         engine::KeyValueStore* store = engine::KeyValueStore::getInstance();
+        bool stored;
         if (const int* i = std::get_if<int>(&c.value)) {
-            store->setIntegerForKey(c.text, *i);
+            stored = store->setIntegerForKey(c.text, *i);
         } else if (const bool* b = std::get_if<bool>(&c.value)) {
-            store->setBoolForKey(c.text, *b);
+            stored = store->setBoolForKey(c.text, *b);
         } else {
-            store->setStringForKey(c.text, std::get<std::string>(c.value));
+            stored = store->setStringForKey(c.text, std::get<std::string>(c.value));
         }
-        store->flush();
+        // A value that lives only in memory was not stored either.
+        stored = store->flush() && stored && store->isPersistent();
+        if (!stored) return "could not store '" + c.text + "': " + store->lastWriteError();
         return {};
     }
     case CommandKind::Capture:

@@ -50,7 +50,8 @@ void writeString(engine::JsonWriter& w, const std::string& s) {
 
 // One write() of the whole line, so a crash never leaves half a line behind another event.
 bool appendLine(const std::string& path, const std::string& line, std::string* why) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    // Never through a link: the log is the player's, and so is wherever a link would lead.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         *why = std::strerror(errno);
         return false;

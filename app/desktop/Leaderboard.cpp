@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <rapidjson/document.h>
@@ -35,9 +36,11 @@ std::string moveAside(const std::string& path) {
 }
 
 // Written beside the file and renamed over it, so a crash leaves the old board or the new one.
+// The temporary is a fresh name made exclusively (mkostemp: 0600, never an existing file or link),
+// and the rename replaces a link at `path` instead of writing through it.
 bool writeAtomically(const std::string& path, const std::string& text, std::string* why) {
-    const std::string temporary = path + ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    std::string temporary = path + ".tmp-XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) {
         *why = std::strerror(errno);
         return false;

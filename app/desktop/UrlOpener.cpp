@@ -1,5 +1,6 @@
 #include "app/desktop/UrlOpener.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -21,6 +22,30 @@ constexpr const char* kModule = "desktop";
 constexpr const char* kReapKey = "reapUrlOpeners";
 // Far above any address the game knows; a longer one is a mistake, not a page.
 constexpr size_t kMaxUrlLength = 8192;
+
+// Where an opener is looked for, and the PATH it runs with (xdg-open finds its own helpers
+// through it): never the working directory, whatever the player's PATH holds.
+constexpr const char* kSystemPath = "/usr/local/bin:/usr/bin:/bin";
+
+std::string inSystemFolders(const std::string& program) {
+    if (program.find('/') != std::string::npos) return program;
+    std::string folders = kSystemPath;
+    for (size_t start = 0; start <= folders.size();) {
+        const size_t end = std::min(folders.find(':', start), folders.size());
+        const std::string candidate = folders.substr(start, end - start) + "/" + program;
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+        start = end + 1;
+    }
+    return {};
+}
+
+std::vector<std::string> environmentWithSystemPath() {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "PATH=", 5) != 0) env.emplace_back(*e);
+    env.push_back(std::string("PATH=") + kSystemPath);
+    return env;
+}
 
 bool startsWithNoCase(const std::string& text, const std::string& prefix) {
     if (text.size() < prefix.size()) return false;
@@ -60,6 +85,15 @@ std::optional<std::vector<std::string>> urlOpenCommand(const std::string& url, c
 
 pid_t spawnDetached(const std::vector<std::string>& argv) {
     if (argv.empty() || argv.front().empty()) return -1;
+    const std::string program = inSystemFolders(argv.front());
+    if (program.empty()) {
+        engine::logError(kModule, "cannot start '" + argv.front() + "': not found in " + kSystemPath);
+        return -1;
+    }
+    std::vector<std::string> envStrings = environmentWithSystemPath();
+    std::vector<char*> env;
+    for (std::string& entry : envStrings) env.push_back(entry.data());
+    env.push_back(nullptr);
     std::vector<char*> args;
     args.reserve(argv.size() + 1);
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
@@ -79,7 +113,7 @@ pid_t spawnDetached(const std::vector<std::string>& argv) {
     posix_spawnattr_setsigmask(&attributes, &none);
 
     pid_t pid = -1;
-    const int error = posix_spawnp(&pid, args.front(), &actions, &attributes, args.data(), environ);
+    const int error = posix_spawn(&pid, program.c_str(), &actions, &attributes, args.data(), env.data());
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0) {

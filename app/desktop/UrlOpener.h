@@ -1,6 +1,7 @@
 #pragma once
 // Opens web addresses in the desktop's browser through xdg-open: an argument vector handed to
-// posix_spawnp (never a shell), the child reaped later so the main thread never waits for it.
+// posix_spawn (never a shell), the child reaped later so the main thread never waits for it. The
+// opener is found in the system's folders only and runs with a PATH of those folders.
 #include <functional>
 #include <optional>
 #include <string>
@@ -42,7 +43,8 @@ private:
     std::vector<pid_t> children_;
 };
 
-/// posix_spawnp with the argument vector, stdin from /dev/null, no inherited descriptors beyond
+/// posix_spawn with the argument vector (a bare name is looked up in the system's folders only,
+/// and the child's PATH is those folders), stdin from /dev/null, no inherited descriptors beyond
 /// the standard three, in a process group of its own (a Ctrl-C to the game spares the browser).
 pid_t spawnDetached(const std::vector<std::string>& argv);
 

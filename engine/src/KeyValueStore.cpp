@@ -5,11 +5,15 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
+#include <set>
 #include <sys/stat.h>
+#include <unistd.h>
 
 // Typed reads: a value is stored with its type. An int read of a bool gives 0/1, a bool read of
 // an int gives (value != 0); text never converts to or from numbers, so such reads give the default.
@@ -21,11 +25,21 @@ constexpr const char* kMemoryPath = ":memory:";
 
 enum StoredType : int { kInt = 0, kBool = 1, kText = 2 };
 
+// Our one table, as SQLite keeps its statement; anything else in the file (a constraint, a
+// trigger, a view, another table) could make writes fail or rewrite what we store.
+constexpr const char* kTableSql = "CREATE TABLE kv (key TEXT PRIMARY KEY, type INTEGER NOT NULL, value)";
+constexpr const char* kTableIndex = "sqlite_autoindex_kv_1";
+
 std::unique_ptr<KeyValueStore> g_instance;
 
 bool pathExists(const std::string& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool isSymlink(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 bool isRegularFile(const std::string& path) {
@@ -65,6 +79,9 @@ struct KeyValueStore::Impl {
     sqlite3_stmt* selectAll = nullptr;
     bool badKeyReported = false;
     bool writeErrorReported = false;
+    // Keys whose stored value was unusable or out of range, told once each.
+    std::set<std::string> reportedKeys;
+    std::string lastError;
 
     ~Impl() { close(); }
 
@@ -96,13 +113,18 @@ struct KeyValueStore::Impl {
 
     // Opens, checks and prepares; the first open transaction is begun. Empty on success.
     std::optional<OpenFailure> open(const std::string& path) {
-        const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+        if (path != kMemoryPath && !createPrivately(path)) return OpenFailure{SQLITE_CANTOPEN, std::string("create: ") + std::strerror(errno)};
+        const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW;
         if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) return fail("open");
         sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, 2000);
         if (const int code = integrityCheck(); code != SQLITE_OK) {
             close();
             return OpenFailure{code, std::string("integrity check: ") + sqlite3_errstr(code)};
+        }
+        if (std::string foreign = foreignSchema(); !foreign.empty()) {
+            close();
+            return OpenFailure{SQLITE_CORRUPT, "not our schema: " + foreign};
         }
         // Rollback journal with a full sync per commit: a flush either happened or did not.
         if (!exec("PRAGMA journal_mode=DELETE") || !exec("PRAGMA synchronous=FULL")) return fail("settings");
@@ -117,6 +139,32 @@ struct KeyValueStore::Impl {
             return fail("schema");
         if (!exec("BEGIN")) return fail("begin");
         return std::nullopt;
+    }
+
+    // A new store file is the player's alone; SQLite gives its journal the same mode.
+    static bool createPrivately(const std::string& path) {
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) return ::close(fd) == 0;
+        return errno == EEXIST;
+    }
+
+    // Empty when the file holds nothing or exactly our table; else what else it holds.
+    std::string foreignSchema() {
+        sqlite3_stmt* stmt = nullptr;
+        if (!prepare("SELECT type, name, sql FROM sqlite_schema", &stmt)) return sqlite3_errmsg(db);
+        std::string foreign;
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            auto text = [&](int column) {
+                const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+                return t ? std::string(t) : std::string();
+            };
+            const std::string type = text(0), name = text(1), sql = text(2);
+            const bool ours = (type == "table" && name == "kv" && sql == kTableSql) ||
+                              (type == "index" && name == kTableIndex && sqlite3_column_type(stmt, 2) == SQLITE_NULL);
+            if (!ours) foreign += (foreign.empty() ? "" : ", ") + type + " '" + name + "'";
+        }
+        sqlite3_finalize(stmt);
+        return foreign;
     }
 
     // SQLITE_OK, the error that stopped the check, or SQLITE_CORRUPT when it found damage.
@@ -136,10 +184,16 @@ struct KeyValueStore::Impl {
         return code;
     }
 
-    void reportWriteError(const char* what) {
-        if (writeErrorReported) return;
+    // False, always: what went wrong is kept for the caller, and logged the first time.
+    bool reportWriteError(const char* what) {
+        lastError = std::string(what) + " failed: " + sqlite3_errmsg(db);
+        if (!writeErrorReported) logError(kModule, lastError);
         writeErrorReported = true;
-        logError(kModule, std::string(what) + " failed: " + sqlite3_errmsg(db));
+        return false;
+    }
+
+    void reportKeyOnce(const std::string& key, const std::string& what) {
+        if (reportedKeys.insert(key).second) logWarning(kModule, "'" + key + "' " + what);
     }
 
     bool checkKey(const std::string& key) {
@@ -185,12 +239,14 @@ std::string moveAside(const std::string& path) {
 KeyValueStore::KeyValueStore(const std::string& path) : impl_(std::make_unique<Impl>()), path_(path) {
     // SQLite discards a journal it cannot use as soon as it opens the file, so a file that is
     // plainly no database is recognised first and moved aside with its journal intact.
-    auto failure = hasForeignHeader(path) ? std::optional<OpenFailure>({SQLITE_NOTADB, "not a database file"})
-                                          : impl_->open(path);
+    // A link is never written through; moving it aside keeps it, and what it points at, intact.
+    auto failure = isSymlink(path)          ? std::optional<OpenFailure>({SQLITE_NOTADB, "a symbolic link"})
+                   : hasForeignHeader(path) ? std::optional<OpenFailure>({SQLITE_NOTADB, "not a database file"})
+                                            : impl_->open(path);
     if (!failure) return;
 
     std::string reason = failure->message;
-    if (meansBadFile(failure->code) && isRegularFile(path)) {
+    if (meansBadFile(failure->code) && (isRegularFile(path) || isSymlink(path))) {
         const std::string kept = moveAside(path);
         if (!kept.empty()) {
             failure = impl_->open(path);
@@ -205,6 +261,8 @@ KeyValueStore::KeyValueStore(const std::string& path) : impl_(std::make_unique<I
         }
     }
     // Last resort: the game still runs, it just cannot remember anything.
+    persistent_ = false;
+    impl_->lastError = "the store lives in memory only";
     failure = impl_->open(kMemoryPath);
     logError(kModule, "cannot use '" + path + "' (" + reason + "); values live in memory only" +
                           (failure ? " and even that failed: " + failure->message : ""));
@@ -235,18 +293,24 @@ std::string columnText(sqlite3_stmt* stmt, int column) {
     return bytes ? std::string(bytes, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column))) : std::string();
 }
 
-// A value as stored; nullopt for a row this program did not write (unknown type, int out of range).
+// A value as stored; nullopt for a row this program did not write (unknown type, a value of
+// another kind than its type says, an int out of range).
 std::optional<KeyValueStore::Value> columnValue(sqlite3_stmt* stmt, int typeColumn) {
     const int valueColumn = typeColumn + 1;
-    switch (sqlite3_column_int(stmt, typeColumn)) {
+    const int storage = sqlite3_column_type(stmt, valueColumn);
+    if (sqlite3_column_type(stmt, typeColumn) != SQLITE_INTEGER) return std::nullopt;
+    switch (sqlite3_column_int64(stmt, typeColumn)) {
     case kInt: {
+        if (storage != SQLITE_INTEGER) return std::nullopt;
         const sqlite3_int64 v = sqlite3_column_int64(stmt, valueColumn);
         if (v < INT_MIN || v > INT_MAX) return std::nullopt;
         return KeyValueStore::Value(static_cast<int>(v));
     }
     case kBool:
+        if (storage != SQLITE_INTEGER) return std::nullopt;
         return KeyValueStore::Value(sqlite3_column_int64(stmt, valueColumn) != 0);
     case kText:
+        if (storage != SQLITE_TEXT) return std::nullopt;
         return KeyValueStore::Value(columnText(stmt, valueColumn));
     default:
         return std::nullopt;
@@ -260,31 +324,55 @@ std::optional<KeyValueStore::Value> KeyValueStore::readValue(const std::string& 
     StatementRun run(impl_->selectOne);
     bindKey(run.stmt, key);
     if (sqlite3_step(run.stmt) != SQLITE_ROW) return std::nullopt;
-    return columnValue(run.stmt, 0);
+    auto value = columnValue(run.stmt, 0);
+    if (!value) impl_->reportKeyOnce(key, "holds a value this program did not write; reading its default");
+    return value;
 }
 
 int KeyValueStore::getIntegerForKey(const std::string& key, int defaultValue) const {
     const auto value = readValue(key);
-    if (!value || std::holds_alternative<std::string>(*value)) return defaultValue;
+    if (!value) return defaultValue;
+    if (std::holds_alternative<std::string>(*value)) {
+        impl_->reportKeyOnce(key, "holds text, not a number; reading its default");
+        return defaultValue;
+    }
     if (const bool* b = std::get_if<bool>(&*value)) return *b ? 1 : 0;
     return std::get<int>(*value);
 }
 
+int KeyValueStore::getIntegerForKey(const std::string& key, int defaultValue, int lo, int hi) const {
+    const int value = getIntegerForKey(key, defaultValue);
+    if (value >= lo && value <= hi) return value;
+    const int clamped = value < lo ? lo : hi;
+    impl_->reportKeyOnce(key, format("holds %d, outside %d..%d; reading %d", value, lo, hi, clamped));
+    return clamped;
+}
+
 bool KeyValueStore::getBoolForKey(const std::string& key, bool defaultValue) const {
     const auto value = readValue(key);
-    if (!value || std::holds_alternative<std::string>(*value)) return defaultValue;
+    if (!value) return defaultValue;
+    if (std::holds_alternative<std::string>(*value)) {
+        impl_->reportKeyOnce(key, "holds text, not true or false; reading its default");
+        return defaultValue;
+    }
     if (const int* i = std::get_if<int>(&*value)) return *i != 0;
     return std::get<bool>(*value);
 }
 
 std::string KeyValueStore::getStringForKey(const std::string& key, const std::string& defaultValue) const {
     const auto value = readValue(key);
-    const std::string* text = value ? std::get_if<std::string>(&*value) : nullptr;
+    if (!value) return defaultValue;
+    const std::string* text = std::get_if<std::string>(&*value);
+    if (!text) impl_->reportKeyOnce(key, "holds a number, not text; reading its default");
     return text ? *text : defaultValue;
 }
 
-void KeyValueStore::writeValue(const std::string& key, const Value& value) {
-    if (!impl_->db || !impl_->checkKey(key)) return;
+bool KeyValueStore::writeValue(const std::string& key, const Value& value) {
+    if (!impl_->db) return false;
+    if (!impl_->checkKey(key)) {
+        impl_->lastError = "an empty key";
+        return false;
+    }
     StatementRun run(impl_->upsert);
     bindKey(run.stmt, key);
     if (const int* i = std::get_if<int>(&value)) {
@@ -298,12 +386,13 @@ void KeyValueStore::writeValue(const std::string& key, const Value& value) {
         sqlite3_bind_int(run.stmt, 2, kText);
         sqlite3_bind_text(run.stmt, 3, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
     }
-    if (sqlite3_step(run.stmt) != SQLITE_DONE) impl_->reportWriteError("write");
+    if (sqlite3_step(run.stmt) != SQLITE_DONE) return impl_->reportWriteError("write");
+    return true;
 }
 
-void KeyValueStore::setIntegerForKey(const std::string& key, int value) { writeValue(key, value); }
-void KeyValueStore::setBoolForKey(const std::string& key, bool value) { writeValue(key, value); }
-void KeyValueStore::setStringForKey(const std::string& key, const std::string& value) { writeValue(key, value); }
+bool KeyValueStore::setIntegerForKey(const std::string& key, int value) { return writeValue(key, value); }
+bool KeyValueStore::setBoolForKey(const std::string& key, bool value) { return writeValue(key, value); }
+bool KeyValueStore::setStringForKey(const std::string& key, const std::string& value) { return writeValue(key, value); }
 
 void KeyValueStore::deleteValueForKey(const std::string& key) {
     if (!impl_->db || !impl_->checkKey(key)) return;
@@ -312,15 +401,21 @@ void KeyValueStore::deleteValueForKey(const std::string& key) {
     if (sqlite3_step(run.stmt) != SQLITE_DONE) impl_->reportWriteError("delete");
 }
 
-void KeyValueStore::flush() {
+bool KeyValueStore::flush() {
     sqlite3* db = impl_->db;
-    if (!db) return;
+    if (!db) return false;
+    bool ok = true;
     if (!sqlite3_get_autocommit(db) && !impl_->exec("COMMIT")) {
         // Still open after a failed COMMIT (busy): the writes stay pending for the next flush.
-        impl_->reportWriteError("flush");
+        ok = impl_->reportWriteError("flush");
     }
     if (sqlite3_get_autocommit(db) && !impl_->exec("BEGIN")) impl_->reportWriteError("begin");
+    return ok;
 }
+
+bool KeyValueStore::isPersistent() const { return impl_->db && persistent_; }
+
+const std::string& KeyValueStore::lastWriteError() const { return impl_->lastError; }
 
 std::map<std::string, KeyValueStore::Value> KeyValueStore::allValues() const {
     std::map<std::string, Value> values;

@@ -78,7 +78,7 @@ LayoutConfig GameManager::getLayoutConfig() { return layoutConfig; }
 void GameManager::setLayoutConfig(LayoutConfig config) { layoutConfig = config; }
 
 int GameManager::getCoins() {
-    return userDefault()->getIntegerForKey(kKeyCoins, kDefaultCoins);
+    return userDefault()->getIntegerForKey(kKeyCoins, kDefaultCoins, 0, std::numeric_limits<int>::max());
 }
 
 void GameManager::addCoins(int amount, bool notify) {

@@ -16,6 +16,8 @@ constexpr const char* kKeyLevel = "level";
 constexpr const char* kKeyLevelXP = "lvl_xp";
 constexpr const char* kKeyGameXP = "game_xp";
 constexpr const char* kKeyEndlessProgress = "endless_progress";
+// A damaged store can hold anything; scores and XP read as at least 0, the level as at least 1.
+constexpr int kMaxStored = std::numeric_limits<int>::max();
 
 const char* highScoreKey(GameMode mode) {
     switch (mode) {
@@ -46,7 +48,7 @@ engine::KeyValueStore* LevelManager::userDefault() const {
 }
 
 int LevelManager::getScore(GameMode mode) {
-    if (mode == kGameModeEndless) return userDefault()->getIntegerForKey(kKeyEndlessScore, 0);
+    if (mode == kGameModeEndless) return userDefault()->getIntegerForKey(kKeyEndlessScore, 0, 0, kMaxStored);
     return currentScore;
 }
 
@@ -67,24 +69,24 @@ void LevelManager::setScore(GameMode mode, int score) {
 
 int LevelManager::getHighScore(GameMode mode) {
     const char* key = highScoreKey(mode);
-    return key ? userDefault()->getIntegerForKey(key, 0) : 0;
+    return key ? userDefault()->getIntegerForKey(key, 0, 0, kMaxStored) : 0;
 }
 
-int LevelManager::getLevel() { return userDefault()->getIntegerForKey(kKeyLevel, 1); }
+int LevelManager::getLevel() { return userDefault()->getIntegerForKey(kKeyLevel, 1, 1, kMaxStored); }
 
 void LevelManager::setLevel(int level) {
     userDefault()->setIntegerForKey(kKeyLevel, level);
     userDefault()->flush();
 }
 
-int LevelManager::getLevelXP() { return userDefault()->getIntegerForKey(kKeyLevelXP, 0); }
+int LevelManager::getLevelXP() { return userDefault()->getIntegerForKey(kKeyLevelXP, 0, 0, kMaxStored); }
 
 void LevelManager::setLevelXP(int xp) {
     userDefault()->setIntegerForKey(kKeyLevelXP, xp);
     userDefault()->flush();
 }
 
-int LevelManager::getCurGameXP() { return userDefault()->getIntegerForKey(kKeyGameXP, 0); }
+int LevelManager::getCurGameXP() { return userDefault()->getIntegerForKey(kKeyGameXP, 0, 0, kMaxStored); }
 
 void LevelManager::setCurGameXP(int xp) {
     userDefault()->setIntegerForKey(kKeyGameXP, xp);

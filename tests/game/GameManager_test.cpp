@@ -79,13 +79,11 @@ TEST_F(GameManagerTest, CountersSaturateInsteadOfWrappingOnACorruptStore) {
     game->addCoins(300, true);
     EXPECT_EQ(game->getCoins(), kMax);
 
+    // A negative balance can only come from a damaged store: it reads as none.
     store->setIntegerForKey("coins", kMin + 100);
+    EXPECT_EQ(game->getCoins(), 0);
     game->addCoins(-300, true);
-    EXPECT_EQ(game->getCoins(), kMin);
-
-    store->setIntegerForKey("coins", 100);
-    game->addCoins(-300, true);
-    EXPECT_EQ(game->getCoins(), -200) << "the balance itself is not clamped at zero";
+    EXPECT_EQ(game->getCoins(), 0);
 
     store->setIntegerForKey("session_count", kMax);
     game->incrUserSession();

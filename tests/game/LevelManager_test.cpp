@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 
 #include "engine/KeyValueStore.h"
+#include "game/progress/GameManager.h"
 #include "game/progress/LevelManager.h"
 #include "support/GameFixture.h"
 
 using testsupport::GameFixture;
 using testsupport::NotificationRecorder;
+using engine::KeyValueStore;
 
 namespace {
 
@@ -15,6 +18,40 @@ class LevelManagerTest : public GameFixture {
 protected:
     engine::KeyValueStore* store() { return engine::KeyValueStore::getInstance(); }
 };
+
+// What a damaged or edited store may hold reads as the nearest value the game can have.
+TEST_F(LevelManagerTest, StoredValuesOutOfRangeOrOfTheWrongKindReadInRange) {
+    auto* levels = LevelManager::getInstance();
+    auto* game = GameManager::getInstance();
+    struct Case {
+        const char* key;
+        engine::KeyValueStore::Value stored;
+        std::function<int()> read;
+        int expected;
+    };
+    const Case cases[] = {
+        {"coins", -5, [&] { return game->getCoins(); }, 0},
+        {"coins", std::string("lots"), [&] { return game->getCoins(); }, 1000},
+        {"endless_score", std::numeric_limits<int>::min(), [&] { return levels->getScore(kGameModeEndless); }, 0},
+        {"moves_high_score", -3, [&] { return levels->getHighScore(kGameModeMoves); }, 0},
+        {"level", -7, [&] { return levels->getLevel(); }, 1},
+        {"level", 0, [&] { return levels->getLevel(); }, 1},
+        {"level", std::string("7"), [&] { return levels->getLevel(); }, 1},
+        {"lvl_xp", -1, [&] { return levels->getLevelXP(); }, 0},
+        {"game_xp", -40, [&] { return levels->getCurGameXP(); }, 0},
+        {"level", 12, [&] { return levels->getLevel(); }, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        KeyValueStore::destroyInstance();  // each store tells of a key once
+        if (const int* i = std::get_if<int>(&c.stored)) store()->setIntegerForKey(c.key, *i);
+        else store()->setStringForKey(c.key, std::get<std::string>(c.stored));
+        headless().clearLogLines();
+        EXPECT_EQ(c.read(), c.expected);
+        EXPECT_EQ(c.read(), c.expected);
+        EXPECT_EQ(logLines().size(), c.expected == 12 ? 0u : 1u) << ::testing::PrintToString(logLines());
+    }
+}
 
 TEST_F(LevelManagerTest, FreshInstallDefaults) {
     auto* levels = LevelManager::getInstance();

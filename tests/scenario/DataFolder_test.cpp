@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <sys/stat.h>
 #include <thread>
 
 #include <rapidjson/document.h>
@@ -88,6 +89,54 @@ TEST_F(DataFolderTest, ASecondProgramOnTheSameDataFolderIsRefused) {
     const programchild::Outcome third = programchild::run(headless({"--data-dir", data.string(), "--script", quick.string()}));
     EXPECT_EQ(third.code, 0) << third.err;
     EXPECT_TRUE(fs::exists(dir_ / "second.json"));
+}
+
+// Writes past the file size limit fail as on a full disk: a value that was not stored is a
+// failed line, and the store keeps what it had.
+TEST_F(DataFolderTest, ASetThatCannotBeStoredFailsItsLine) {
+    const std::string data = (dir_ / "data").string();
+    const fs::path first = writeScript("first.txt", "set tutorial_completed true\nset coins 40\n");
+    ASSERT_EQ(programchild::run(headless({"--data-dir", data, "--script", first.string()})).code, 0);
+
+    const fs::path full = writeScript("full.txt", "wait 0.1\nset coins 1\nstore never.json\n");
+    Launch diskFull = headless({"--data-dir", data, "--script", full.string()});
+    diskFull.fileSizeLimit = 0;
+    const programchild::Outcome o = programchild::run(diskFull);
+    EXPECT_EQ(o.code, 3) << o.err;
+    EXPECT_NE(o.err.find("script line 2: could not store 'coins': "), std::string::npos) << o.err;
+    EXPECT_FALSE(fs::exists(dir_ / "never.json"));
+
+    const fs::path check = writeScript("check.txt", "store after.json\n");
+    ASSERT_EQ(programchild::run(headless({"--data-dir", data, "--script", check.string()})).code, 0);
+    rapidjson::Document after;
+    after.Parse(slurp(dir_ / "after.json").c_str());
+    ASSERT_TRUE(after.IsObject() && after.HasMember("coins"));
+    EXPECT_EQ(after["coins"].GetInt(), 40);
+}
+
+TEST_F(DataFolderTest, WhatTheGameCreatesIsThePlayersAlone) {
+    const fs::path data = dir_ / "data";
+    fs::create_directories(data);
+    ASSERT_EQ(::chmod(data.c_str(), 0755), 0);
+    // key alt takes a screenshot into the data folder; the sound switch writes an analytics event.
+    const fs::path script = writeScript("files.txt", "set tutorial_completed true\nwait 2\nkey alt\nwait 0.2\n"
+                                                     "press settings\nwait 1\npress sound\nwait 0.2\n");
+    ASSERT_EQ(programchild::run(headless({"--data-dir", data.string(), "--script", script.string()})).code, 0);
+
+    struct stat st {};
+    ASSERT_EQ(::stat(data.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    bool screenshot = false;
+    for (const auto& entry : fs::directory_iterator(data)) {
+        SCOPED_TRACE(entry.path().filename().string());
+        screenshot |= entry.path().extension() == ".png";
+        ASSERT_EQ(::lstat(entry.path().c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+    }
+    EXPECT_TRUE(screenshot);
+    EXPECT_TRUE(fs::exists(data / "store.sqlite"));
+    EXPECT_TRUE(fs::exists(data / "analytics.jsonl"));
 }
 
 TEST_F(DataFolderTest, UnusableScriptOrAssetsFoldersExitTwoWithOneLine) {

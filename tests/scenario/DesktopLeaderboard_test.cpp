@@ -98,7 +98,8 @@ TEST_F(DesktopLeaderboardTest, ScoresSurviveARestartAsValidJson) {
     Leaderboard reread;
     EXPECT_EQ(scoresOf(reread.entries(1)), (std::vector<int>{300, 120}));
     EXPECT_EQ(scoresOf(reread.entries(3)), (std::vector<int>{45}));
-    EXPECT_FALSE(fs::exists(file().string() + ".tmp"));
+    for (const auto& entry : fs::directory_iterator(dataDir()))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << "no temporary is left";
 }
 
 TEST_F(DesktopLeaderboardTest, ADamagedFileIsKeptAsideAndItsReadableScoresCarryOn) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/wait.h>
 #include <thread>
 
 #include <rapidjson/document.h>
@@ -128,6 +129,36 @@ TEST_F(DesktopUrlsTest, AProgramThatCannotStartIsOneLogLine) {
     opener.open("https://example.invalid/");
     EXPECT_EQ(opener.pendingChildren(), 0u);
     EXPECT_TRUE(logged("[desktop] cannot start 'tallowbrine-no-such-opener'"));
+}
+
+// A PATH with an empty entry means the working directory; an opener planted there must not run.
+TEST_F(DesktopUrlsTest, TheOpenerComesFromTheSystemsFoldersAndRunsWithTheirPath) {
+    const fs::path here = fs::current_path();
+    const fs::path scratch = fs::path(dataDir()) / "planted";
+    fs::create_directories(scratch);
+    const fs::path marker = scratch / "ran";
+    const std::string planted = "tallowbrine-planted-opener";
+    std::ofstream(scratch / planted) << "#!/bin/sh\ntouch '" << marker.string() << "'\n";
+    fs::permissions(scratch / planted, fs::perms::owner_all);
+    const char* savedPath = std::getenv("PATH");
+    const std::string keep = savedPath ? savedPath : "";
+    ::setenv("PATH", (":" + scratch.string() + ":/usr/bin:/bin").c_str(), 1);
+    fs::current_path(scratch);
+
+    EXPECT_EQ(app::desktop::spawnDetached({planted, "https://example.invalid/"}), -1);
+    EXPECT_TRUE(logged("[desktop] cannot start '" + planted + "': not found in /usr/local/bin:/usr/bin:/bin"));
+    const pid_t child = app::desktop::spawnDetached({"sh", "-c", "printf %s \"$PATH\" > path.txt"});
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+
+    fs::current_path(here);
+    ::setenv("PATH", keep.c_str(), 1);
+    EXPECT_FALSE(fs::exists(marker));
+    std::ifstream in(scratch / "path.txt");
+    std::string childPath;
+    std::getline(in, childPath);
+    EXPECT_EQ(childPath, "/usr/local/bin:/usr/bin:/bin");
 }
 
 class DesktopUrlSettingsTest : public desktoptest::DesktopFixture {

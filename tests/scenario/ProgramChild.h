@@ -1,7 +1,9 @@
 #pragma once
 // The real `tallowbrine` binary as a child process, in a folder of the test's choosing, for what
 // only a separate process shows: exit codes, file modes, locks, limits.
+#include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -39,8 +41,8 @@ inline std::string slurp(const std::filesystem::path& p) {
     return s.str();
 }
 
-/// Starts the program with stderr to `errFile`; the pid, or -1.
-inline pid_t start(const Launch& launch, const std::filesystem::path& errFile) {
+/// Starts the program with stderr to the descriptor `errFd`; the pid, or -1.
+inline pid_t startWithStderr(const Launch& launch, int errFd) {
     std::vector<std::string> envStrings;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
@@ -55,12 +57,10 @@ inline pid_t start(const Launch& launch, const std::filesystem::path& errFile) {
     argv.push_back(nullptr);
     for (auto& e : envStrings) envp.push_back(e.data());
     envp.push_back(nullptr);
-    const std::string errPath = errFile.string();
-
     const pid_t pid = ::fork();
     if (pid == 0) {
         if (::chdir(launch.cwd.c_str()) != 0) ::_exit(126);
-        if (!::freopen("/dev/null", "w", stdout) || !::freopen(errPath.c_str(), "w", stderr)) ::_exit(126);
+        if (!::freopen("/dev/null", "w", stdout) || ::dup2(errFd, STDERR_FILENO) < 0) ::_exit(126);
         if (launch.fileSizeLimit) {
             // A write past the limit then fails with EFBIG instead of killing the process.
             ::signal(SIGXFSZ, SIG_IGN);
@@ -73,6 +73,14 @@ inline pid_t start(const Launch& launch, const std::filesystem::path& errFile) {
     return pid;
 }
 
+/// Starts the program with stderr to `errFile`; the pid, or -1.
+inline pid_t start(const Launch& launch, const std::filesystem::path& errFile) {
+    const int fd = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const pid_t pid = fd >= 0 ? startWithStderr(launch, fd) : -1;
+    if (fd >= 0) ::close(fd);
+    return pid;
+}
+
 /// The exit code (-1 when it did not exit normally).
 inline int wait(pid_t pid) {
     int status = 0;
@@ -80,11 +88,19 @@ inline int wait(pid_t pid) {
     return WEXITSTATUS(status);
 }
 
+/// Runs to the end; stderr comes through a pipe, which no file size limit touches.
 inline Outcome run(const Launch& launch) {
-    const std::filesystem::path errFile = launch.cwd / "stderr.txt";
     Outcome o;
-    o.code = wait(start(launch, errFile));
-    o.err = slurp(errFile);
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return o;
+    const pid_t pid = startWithStderr(launch, fds[1]);
+    ::close(fds[1]);
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
+        if (n > 0) o.err.append(buffer, static_cast<size_t>(n));
+    ::close(fds[0]);
+    o.code = wait(pid);
     return o;
 }
 

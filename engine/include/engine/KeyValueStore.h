@@ -29,26 +29,35 @@ public:
 
     /// Typed reads answer the default for an absent key. An int read of a bool gives 0/1 and a
     /// bool read of an int gives value != 0; text and numbers never convert (the default).
+    /// A stored value this program did not write (a number where text belongs, NULL, a blob)
+    /// reads as the default, with one log line for the key.
     int getIntegerForKey(const std::string& key, int defaultValue) const;
+    /// As above, clamped to [lo, hi]; a value outside is logged once for the key.
+    int getIntegerForKey(const std::string& key, int defaultValue, int lo, int hi) const;
     bool getBoolForKey(const std::string& key, bool defaultValue) const;
     std::string getStringForKey(const std::string& key, const std::string& defaultValue) const;
-    void setIntegerForKey(const std::string& key, int value);
-    void setBoolForKey(const std::string& key, bool value);
-    void setStringForKey(const std::string& key, const std::string& value);
+    /// Writes are pending until flush(); false when even that failed (lastWriteError() says why).
+    bool setIntegerForKey(const std::string& key, int value);
+    bool setBoolForKey(const std::string& key, bool value);
+    bool setStringForKey(const std::string& key, const std::string& value);
     void deleteValueForKey(const std::string& key);
-    /// Commits every write since the last flush.
-    void flush();
+    /// Commits every write since the last flush; false when the commit failed (a full disk).
+    bool flush();
+    /// False when the file could not be used and values live in memory for this run only.
+    bool isPersistent() const;
+    const std::string& lastWriteError() const;
     /// Every stored key with its typed value (what is written and not yet flushed included).
     std::map<std::string, Value> allValues() const;
     const std::string& getPath() const { return path_; }
 
 private:
     std::optional<Value> readValue(const std::string& key) const;
-    void writeValue(const std::string& key, const Value& value);
+    bool writeValue(const std::string& key, const Value& value);
 
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::string path_;
+    bool persistent_ = true;
 };
 
 }  // namespace engine

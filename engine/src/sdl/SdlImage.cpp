@@ -3,8 +3,13 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <mutex>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include "engine/Log.h"
@@ -81,9 +86,34 @@ bool writePngFile(const std::string& path, const Image& image) {
         return false;
     }
     initImageLibrary();
-    const bool ok = IMG_SavePNG(surface, path.c_str()) == 0;
+    // Into a fresh file of our own (0600, never an existing file or link), then renamed over the
+    // name: a link there is replaced, not written through, and no half picture is left behind.
+    std::string temporary = path + ".tmp-XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    std::FILE* file = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+    if (!file) {
+        const std::string why = std::strerror(errno);
+        if (fd >= 0) {
+            ::close(fd);
+            ::unlink(temporary.c_str());
+        }
+        SDL_FreeSurface(surface);
+        logError("image", "cannot write '" + path + "': " + why);
+        return false;
+    }
+    SDL_RWops* out = SDL_RWFromFP(file, SDL_TRUE);
+    bool ok = out && IMG_SavePNG_RW(surface, out, 1) == 0;
+    std::string why = ok ? "" : IMG_GetError();
+    if (!out) std::fclose(file);
     SDL_FreeSurface(surface);
-    if (!ok) logError("image", "cannot write '" + path + "': " + IMG_GetError());
+    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
+        ok = false;
+        why = std::strerror(errno);
+    }
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        logError("image", "cannot write '" + path + "': " + why);
+    }
     return ok;
 }
 
