@@ -23,7 +23,8 @@ private:
 };
 
 /// Takes group and other access off a folder the player owns; a shared folder (sticky, like
-/// /tmp) or someone else's is left as it is. False only when a chmod that was due failed.
+/// /tmp), someone else's, "/" and the folders right below it, and the home folder itself are
+/// left as they are. False only when a chmod that was due failed.
 bool makeFolderPrivate(const std::string& dir);
 
 }  // namespace app

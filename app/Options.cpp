@@ -91,7 +91,7 @@ std::string usageText() {
            "  --size WxH       frame in pixels (default 720x1280 headless, else the largest 9:16\n"
            "                   frame within 90% of the display's height)\n"
            "  --data-dir DIR   store, screenshots, analytics (default $XDG_DATA_HOME/tallowbrine,\n"
-           "                   else ~/.local/share/tallowbrine)\n"
+           "                   else ~/.local/share/tallowbrine); one program a folder at a time\n"
            "  --assets DIR     assets folder (default: the first that holds the atlas of\n"
            "                   $TALLOWBRINE_ASSETS, the installed <executable dir>/../share/\n"
            "                   tallowbrine/assets, ./assets, <executable dir>/../../../assets)\n"
@@ -100,7 +100,8 @@ std::string usageText() {
            "  --no-ads         no banner or interstitials; videos reward at once\n"
            "  --trace FILE     append every platform call, url and sound as JSON lines\n"
            "  --script FILE    run a script of commands; in a window too, one 1/60 s frame a step\n"
-           "exit codes: 0 done, 2 bad arguments or script line, 3 a script command that failed\n";
+           "exit codes: 0 done, 2 bad arguments, script line, assets or data folder, 3 a script\n"
+           "command that failed\n";
 }
 
 }  // namespace app

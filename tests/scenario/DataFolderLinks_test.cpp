@@ -91,6 +91,13 @@ TEST_F(DataFolderLinksTest, ThePlayersOwnFolderIsMadePrivateAndASharedOneLeftAlo
         EXPECT_EQ(modeOf(folder), c.after);
         fs::remove(folder);
     }
+    // Run as root, every system folder is "own"; none of them is touched.
+    struct stat before {}, after {};
+    ASSERT_EQ(::stat("/usr", &before), 0);
+    EXPECT_TRUE(app::makeFolderPrivate("/usr"));
+    EXPECT_TRUE(app::makeFolderPrivate("/"));
+    ASSERT_EQ(::stat("/usr", &after), 0);
+    EXPECT_EQ(after.st_mode, before.st_mode);
 }
 
 }  // namespace
