@@ -16,6 +16,7 @@
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
 #include "engine/Window.h"
+#include "sdl/SdlVideoStart.h"
 #include "support/HeadlessFixture.h"
 
 namespace {
@@ -124,6 +125,24 @@ TEST(WindowCreate, WithoutADisplayAWindowIsRefusedButHeadlessWorks) {
     EXPECT_EQ(headless->getFramePixels(), Size(72, 128));
     EXPECT_TRUE(headless->getBackend());
     EXPECT_TRUE(headless->pollEvents());
+}
+
+TEST(WindowCreate, TheDisplayDriverIsNamedFromTheEnvironment) {
+    using Drivers = std::vector<std::string>;
+    const struct {
+        const char* wayland;
+        const char* x11;
+        Drivers drivers;
+    } cases[] = {
+        {nullptr, ":99", {"x11"}},
+        {"wayland-0", nullptr, {"wayland"}},
+        {"wayland-0", ":0", {"x11", "wayland"}},  // XWayland: X first, as SDL itself prefers
+        {"", "", {}},
+        {nullptr, nullptr, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(engine::displayDrivers(c.wayland, c.x11), c.drivers)
+            << (c.wayland ? c.wayland : "-") << " " << (c.x11 ? c.x11 : "-");
 }
 
 // A real window on SDL's dummy video driver: events pushed into SDL's queue travel the same way
@@ -313,6 +332,33 @@ TEST_F(WindowEvents, BackAndAltKeysAreReportedOnRelease) {
     SDL_PushEvent(&down);  // presses do nothing
     pump();
     EXPECT_EQ(keys_, (std::vector<KeyCode>{KeyCode::Back, KeyCode::Back, KeyCode::LeftAlt}));
+}
+
+TEST_F(WindowEvents, F11TogglesFullScreenAndKeepsTheFrame) {
+    const auto pressF11 = [this](Uint8 repeat) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.windowID = windowId();
+        e.key.keysym.sym = SDLK_F11;
+        e.key.repeat = repeat;
+        SDL_PushEvent(&e);
+        pump();
+    };
+    const auto full = [this] { return (SDL_GetWindowFlags(sdlWindow_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; };
+    ASSERT_FALSE(full());
+    pressF11(0);
+    EXPECT_TRUE(full());
+    pressF11(1);  // a held key's repeats change nothing
+    EXPECT_TRUE(full());
+    pressF11(0);
+    EXPECT_FALSE(full());
+    EXPECT_EQ(window_->getFramePixels(), Size(72, 128));
+    EXPECT_TRUE(keys_.empty()) << "F11 is not a game key";
+}
+
+TEST_F(WindowEvents, TheIconIsReadFromAPngAndAMissingOneIsRefused) {
+    EXPECT_TRUE(window_->setIcon(std::string(TALLOWBRINE_ASSETS_DIR) + "/icons/tallowbrine-64.png"));
+    EXPECT_FALSE(window_->setIcon(std::string(TALLOWBRINE_ASSETS_DIR) + "/icons/no-such-icon.png"));
 }
 
 TEST_F(WindowEvents, ClosingTheWindowEndsTheDirectorOnce) {

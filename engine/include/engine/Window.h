@@ -40,10 +40,15 @@ public:
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
+    /// The window's icon from a PNG file. False (with a log line) when it cannot be read; headless
+    /// there is nothing to set and it answers true.
+    bool setIcon(const std::string& pngFile);
+
     RenderBackend* getBackend();
     /// Pumps OS events into the Director's input queue: mouse (left button) and finger events become
     /// touches in design units (y up) — finger id, mouse id 0; Escape and SDL's AC_BACK become
-    /// KeyCode::Back, left Alt KeyCode::LeftAlt (on key release); closing the window calls
+    /// KeyCode::Back, left Alt KeyCode::LeftAlt (on key release); F11 toggles full screen (the
+    /// frame keeps its shape, letterboxed); closing the window calls
     /// Director::end(). Returns false once quit was requested; the caller keeps running frames
     /// until Director::isEnded() so the running scene gets its exit.
     bool pollEvents();

@@ -1,4 +1,5 @@
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
@@ -8,6 +9,7 @@
 #include "engine/Log.h"
 #include "engine/Window.h"
 #include "sdl/SdlRenderBackend.h"
+#include "sdl/SdlVideoStart.h"
 #include "sdl/SdlWindowBackend.h"
 
 namespace engine {
@@ -34,38 +36,6 @@ struct Window::Impl {
 
 namespace {
 
-bool startVideoOnce(std::string* error);
-
-// Now and then SDL's probe of the X display fails and it settles on its offscreen driver (about
-// one start in a hundred under Xvfb here); a second probe finds the display.
-bool startVideo(std::string* error) {
-    constexpr int kTries = 3;
-    for (int i = 1; i < kTries; ++i)
-        if (startVideoOnce(nullptr)) return true;
-    return startVideoOnce(error);
-}
-
-bool startVideoOnce(std::string* error) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        if (error) *error = std::string("no display: ") + SDL_GetError();
-        return false;
-    }
-    if (SDL_GetNumVideoDisplays() < 1) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        if (error) *error = "no display: the video driver reports none";
-        return false;
-    }
-    // Without any display SDL falls back to its offscreen driver; that counts only when asked for.
-    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-    if ((driver == "offscreen" || driver == "dummy") && !(asked && *asked)) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        if (error) *error = "no display: only SDL's " + driver + " video driver is available";
-        return false;
-    }
-    return true;
-}
-
 void setError(std::string* error, const std::string& what) {
     if (error) *error = what;
 }
@@ -78,6 +48,15 @@ Window::RenderPath chosenPath(Window::RenderPath asked) {
     if (name == "gles") return Window::RenderPath::Gles;
     if (!name.empty()) logWarning("render", "TALLOWBRINE_RENDERER='" + name + "' is neither gles nor sdl; ignored");
     return Window::RenderPath::Auto;
+}
+
+// Desktop-sized full screen, so the display's mode stays as it is; the backend letterboxes the
+// frame as in any other window size.
+void toggleFullScreen(SDL_Window* window) {
+    const bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        logWarning("window", format("cannot %s full screen: %s", full ? "leave" : "enter", SDL_GetError()));
+    Director::getInstance()->requestRedraw();
 }
 
 }  // namespace
@@ -145,6 +124,18 @@ Size Window::defaultWindowFrame() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     if (!ok) return {720, 1280};
     return largestPortraitFrame({float(usable.w), float(usable.h)});
+}
+
+bool Window::setIcon(const std::string& pngFile) {
+    if (!impl_->window) return true;
+    SDL_Surface* icon = IMG_Load(pngFile.c_str());
+    if (!icon) {
+        logWarning("window", format("cannot read the window icon '%s': %s", pngFile.c_str(), IMG_GetError()));
+        return false;
+    }
+    SDL_SetWindowIcon(impl_->window, icon);
+    SDL_FreeSurface(icon);
+    return true;
 }
 
 RenderBackend* Window::getBackend() { return impl_->backend.get(); }
@@ -247,6 +238,9 @@ bool Window::pollEvents() {
                 break;
             case SDL_RENDER_TARGETS_RESET:
             case SDL_RENDER_DEVICE_RESET: Director::getInstance()->requestRedraw(); break;
+            case SDL_KEYDOWN:
+                if (event.key.keysym.sym == SDLK_F11 && !event.key.repeat) toggleFullScreen(impl_->window);
+                break;
             case SDL_KEYUP: {
                 const KeyCode key = keyFor(event.key.keysym.sym);
                 if (key != KeyCode::None) Director::getInstance()->queueKeyReleased(key);
