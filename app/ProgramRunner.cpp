@@ -199,7 +199,7 @@ bool setUpEngine(Session& session, const Options& options, std::ostream& err) {
         err << why << "\n";
         return false;
     }
-    session.window->setIcon(engine::FileUtils::getInstance()->fullPathForFilename("icons/tallowbrine-64.png"));
+    window->setIcon(engine::FileUtils::getInstance()->fullPathForFilename("icons/tallowbrine-64.png"));
     engine::AudioEngine::setBackend(options.headless || options.mute ? engine::createSilentAudioBackend()
                                                                      : engine::Window::createMixerAudioBackend());
     installDesktopPlatform(options);
