@@ -5,6 +5,7 @@
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/Scheduler.h"
+#include "engine/TreePause.h"
 
 using namespace engine;
 
@@ -46,6 +47,7 @@ AdStandIns::~AdStandIns() {
         card->onClosed = nullptr;
         if (card->isOpen() && Director::getInstanceIfExists()) card->close();
     }
+    if (heldScene_ && Director::getInstanceIfExists()) resumeTree(heldScene_.get());
     if (banner_ && banner_->getParent() && Director::getInstanceIfExists()) banner_->removeFromParent();
 }
 
@@ -95,7 +97,9 @@ void AdStandIns::showInterstitial() {
                 {visible.width / 2, visible.height / 2 - 40});
     OverlayCard* raw = card.get();
     card->onTap = [raw](Vec2) { raw->close(); };
+    card->onClosed = [this] { uncover(); };
     card->open();
+    cover();
     card->scheduleOnce([raw](float) { raw->close(); }, settings_.interstitialSeconds, kCloseKey);
     interstitialCard_ = card;
 }
@@ -132,7 +136,9 @@ void AdStandIns::showRewardedVideo() {
         if (closeArea->getWorldBoundingBox().containsPoint(world)) closeVideoEarly();
     };
     card->onBack = [this] { closeVideoEarly(); };
+    card->onClosed = [this] { uncover(); };
     card->open();
+    cover();
     if (settings_.videoSeconds > 0) {
         card->schedule([this](float) { onVideoTick(); }, 1.0f, static_cast<unsigned>(settings_.videoSeconds - 1), 1.0f,
                        kCountdownKey);
@@ -166,6 +172,23 @@ void AdStandIns::closeVideoEarly() {
     const RefPtr<OverlayCard> card = videoCard_;
     videoCard_.reset();
     if (card) card->close();
+}
+
+// --- covering the game -------------------------------------------------------------------
+
+void AdStandIns::cover() {
+    if (covering_++ > 0) return;
+    heldScene_.reset(Director::getInstance()->getRunningScene());
+    if (heldScene_) pauseTree(heldScene_.get());
+    if (settings_.covered) settings_.covered(true);
+}
+
+void AdStandIns::uncover() {
+    if (covering_ == 0 || --covering_ > 0) return;
+    const RefPtr<Scene> scene = std::move(heldScene_);
+    heldScene_.reset();
+    if (scene) resumeTree(scene.get());
+    if (settings_.covered) settings_.covered(false);
 }
 
 void AdStandIns::payReward() {

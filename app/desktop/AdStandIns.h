@@ -2,7 +2,8 @@
 // The desktop's adverts: a banner strip in the bottom band, an interstitial that is ready 2 s
 // after it was asked to load and shows as a full-screen card for 3 s, and a rewarded video that
 // counts down 5 s before it pays. With adverts off there is no banner and no interstitial, and a
-// video pays at once.
+// video pays at once. As on a phone, a full-screen card covers the game, which stands still
+// (the running scene's timers and actions) until the card closes; the card itself runs on.
 #include <functional>
 #include <string>
 
@@ -22,6 +23,9 @@ struct AdSettings {
     bool adsEnabled = true;
     /// The platform's "video watched to the end", on the main thread.
     std::function<void()> reward;
+    /// The game was covered by a full-screen card (true) or is uncovered again (false); the
+    /// scene is already paused, or resumed again, when it is told.
+    std::function<void(bool covered)> covered;
     /// Height of the bottom band the banner fills.
     std::function<float()> bannerHeight;
     float loadSeconds = 2;
@@ -61,6 +65,8 @@ private:
     void closeVideoEarly();
     void onVideoTick();
     void payReward();
+    void cover();
+    void uncover();
 
     AdSettings settings_;
     Interstitial interstitial_ = Interstitial::None;
@@ -68,6 +74,8 @@ private:
     engine::RefPtr<OverlayCard> interstitialCard_;
     engine::RefPtr<OverlayCard> videoCard_;
     int videoSecondsLeft_ = 0;
+    int covering_ = 0;  // open full-screen cards
+    engine::RefPtr<engine::Scene> heldScene_;
 };
 
 }  // namespace app::desktop

@@ -33,6 +33,14 @@ AdSettings adSettingsFor(const DesktopSettings& settings) {
     AdSettings ads;
     ads.adsEnabled = !settings.noAds;
     ads.reward = settings.reward ? settings.reward : postRewardedVideoComplete;
+    // Covered by a full-screen advert, the game does what it does when a phone sends it to the
+    // background (an endless game is saved), without the frame loop stopping for the card.
+    ads.covered = [](bool covered) {
+        if (covered)
+            GameManager::getInstance()->handleGameStopped();
+        else
+            GameManager::getInstance()->handleGameResumed();
+    };
     // The band every scene keeps free at the bottom is where a phone puts its banner.
     ads.bannerHeight = [] { return GameManager::getInstance()->getLayoutConfig().bottomMargin; };
     return ads;
