@@ -1,7 +1,12 @@
 #include "app/Options.h"
 
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
+#include <set>
+#include <utility>
 
 namespace app {
 namespace {
@@ -30,43 +35,64 @@ std::optional<engine::Size> parseFrameSize(const std::string& text) {
 }
 
 OptionsResult parseOptions(const std::vector<std::string>& args) {
-    Options options;
+    // The option after one that takes a value is always its value, even one that starts with a
+    // dash ("--seed -1" is a bad seed, not an unknown option), so each pair reaches CLI11 joined.
+    static const std::set<std::string> kTakesValue = {"--size", "--data-dir", "--assets", "--seed", "--trace", "--script"};
+    std::vector<std::string> joined;
     for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        auto value = [&]() -> const std::string* {
-            if (i + 1 >= args.size()) return nullptr;
-            return &args[++i];
-        };
-        if (arg == "--headless") {
-            options.headless = true;
-        } else if (arg == "--mute") {
-            options.mute = true;
-        } else if (arg == "--no-ads") {
-            options.noAds = true;
-        } else if (arg == "--help" || arg == "-h") {
-            options.showHelp = true;
-        } else if (arg == "--size" || arg == "--data-dir" || arg == "--assets" || arg == "--seed" ||
-                   arg == "--trace" || arg == "--script") {
-            const std::string* v = value();
-            if (!v || v->empty()) return {std::nullopt, arg + " needs a value"};
-            if (arg == "--size") {
-                options.framePixels = parseFrameSize(*v);
-                if (!options.framePixels) return {std::nullopt, "--size wants WxH in pixels, e.g. 720x1280, not '" + *v + "'"};
-            } else if (arg == "--seed") {
-                options.seed = parseWhole<uint32_t>(*v);
-                if (!options.seed) return {std::nullopt, "--seed wants a whole number from 0 to 4294967295, not '" + *v + "'"};
-            } else if (arg == "--data-dir") {
-                options.dataDir = *v;
-            } else if (arg == "--assets") {
-                options.assetsDir = *v;
-            } else if (arg == "--trace") {
-                options.traceFile = *v;
-            } else {
-                options.scriptFile = *v;
-            }
-        } else {
-            return {std::nullopt, "unknown argument '" + arg + "' (try --help)"};
+        if (!kTakesValue.count(args[i])) {
+            joined.push_back(args[i]);
+            continue;
         }
+        if (i + 1 >= args.size()) return {std::nullopt, args[i] + " needs a value"};
+        joined.push_back(args[i] + "=" + args[i + 1]);
+        ++i;
+    }
+
+    Options options;
+    std::string size, seed;
+    CLI::App cli("Tallowbrine", "tallowbrine");
+    cli.set_help_flag();  // our own text, printed by the caller
+    cli.allow_extras();
+    cli.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    cli.add_flag("--headless", options.headless);
+    cli.add_flag("--mute", options.mute);
+    cli.add_flag("--no-ads", options.noAds);
+    cli.add_flag("-h,--help", options.showHelp);
+    cli.add_flag("--version", options.showVersion);
+    cli.add_option("--size", size);
+    cli.add_option("--data-dir", options.dataDir);
+    cli.add_option("--assets", options.assetsDir);
+    cli.add_option("--seed", seed);
+    cli.add_option("--trace", options.traceFile);
+    cli.add_option("--script", options.scriptFile);
+
+    std::vector<std::string> reversed(joined.rbegin(), joined.rend());  // CLI11 reads from the back
+    try {
+        cli.parse(reversed);
+    } catch (const CLI::ArgumentMismatch& e) {
+        // "--size=": CLI11 says "--size: 1 required TEXT missing".
+        const std::string what = e.what();
+        return {std::nullopt, what.substr(0, what.find(':')) + " needs a value"};
+    } catch (const CLI::ParseError& e) {
+        std::string what = e.what();
+        std::replace(what.begin(), what.end(), '\n', ' ');
+        return {std::nullopt, what};
+    }
+    if (const auto extras = cli.remaining(); !extras.empty())
+        return {std::nullopt, "unknown argument '" + extras.front() + "' (try --help)"};
+    for (const auto& [name, value] : {std::pair{"--size", &size}, {"--data-dir", &options.dataDir},
+                                      {"--assets", &options.assetsDir}, {"--seed", &seed},
+                                      {"--trace", &options.traceFile}, {"--script", &options.scriptFile}}) {
+        if (cli.count(name) && value->empty()) return {std::nullopt, std::string(name) + " needs a value"};
+    }
+    if (cli.count("--size")) {
+        options.framePixels = parseFrameSize(size);
+        if (!options.framePixels) return {std::nullopt, "--size wants WxH in pixels, e.g. 720x1280, not '" + size + "'"};
+    }
+    if (cli.count("--seed")) {
+        options.seed = parseWhole<uint32_t>(seed);
+        if (!options.seed) return {std::nullopt, "--seed wants a whole number from 0 to 4294967295, not '" + seed + "'"};
     }
     return {options, {}};
 }
@@ -84,9 +110,11 @@ Options withAbsolutePaths(Options options) {
     return options;
 }
 
+std::string versionText() { return std::string("tallowbrine ") + TALLOWBRINE_VERSION + "\n"; }
+
 std::string usageText() {
     return "usage: tallowbrine [--headless] [--size WxH] [--data-dir DIR] [--assets DIR] [--seed N]\n"
-           "                   [--mute] [--no-ads] [--trace FILE] [--script FILE]\n"
+           "                   [--mute] [--no-ads] [--trace FILE] [--script FILE] [--version]\n"
            "  --headless       no window: time moves only by the script, 1/60 s a frame\n"
            "  --size WxH       frame in pixels (default 720x1280 headless, else the largest 9:16\n"
            "                   frame within 90% of the display's height)\n"
@@ -100,6 +128,7 @@ std::string usageText() {
            "  --no-ads         no banner or interstitials; videos reward at once\n"
            "  --trace FILE     append every platform call, url and sound as JSON lines\n"
            "  --script FILE    run a script of commands; in a window too, one 1/60 s frame a step\n"
+           "  --version        print the version and exit\n"
            "exit codes: 0 done, 2 bad arguments, script line, assets or data folder, 3 a script\n"
            "command that failed\n";
 }

@@ -23,6 +23,7 @@ struct Options {
     std::string traceFile;
     std::string scriptFile;
     bool showHelp = false;
+    bool showVersion = false;
 };
 
 struct OptionsResult {
@@ -45,5 +46,7 @@ std::string absolutePath(const std::string& path);
 Options withAbsolutePaths(Options options);
 
 std::string usageText();
+/// "tallowbrine 0.1" and a newline.
+std::string versionText();
 
 }  // namespace app

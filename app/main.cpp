@@ -17,6 +17,10 @@ int main(int argc, char** argv) {
         std::cout << app::usageText();
         return 0;
     }
+    if (parsed.options->showVersion) {
+        std::cout << app::versionText();
+        return 0;
+    }
     app::RunConfig config;
     config.options = *parsed.options;
     config.makeApplication = createGameApplication;

@@ -20,7 +20,7 @@ RUN=(
 )
 BUILD=(
   cmake ninja-build pkg-config g++ git
-  libsqlite3-dev rapidjson-dev libpugixml-dev
+  libsqlite3-dev rapidjson-dev libpugixml-dev libcli11-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   dpkg-dev file
   libgles-dev

@@ -65,6 +65,11 @@ TEST(Options, BadArgumentsSayWhatIsWrong) {
         {{"--seed", "-1"}, "--seed wants a whole number"},
         {{"--seed", "4294967296"}, "--seed wants a whole number"},
         {{"--seed", "12ab"}, "--seed wants a whole number"},
+        {{"--seed=-1"}, "--seed wants a whole number"},
+        {{"--size="}, "--size needs a value"},
+        {{"--headless=maybe"}, ""},
+        {{"--mute", "--bogus", "--no-ads"}, "unknown argument '--bogus'"},
+        {{"-x"}, "unknown argument '-x'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
@@ -73,6 +78,34 @@ TEST(Options, BadArgumentsSayWhatIsWrong) {
         EXPECT_NE(r.error.find(c.says), std::string::npos) << r.error;
         EXPECT_EQ(r.error.find('\n'), std::string::npos) << "one line";
     }
+}
+
+TEST(Options, HelpVersionAndTheJoinedAndRepeatedForms) {
+    const struct {
+        std::vector<std::string> args;
+        bool help, version;
+        uint32_t seed;
+        std::string script;
+    } cases[] = {
+        {{"-h"}, true, false, 0, ""},
+        {{"--help", "--seed", "3"}, true, false, 3, ""},
+        {{"--version"}, false, true, 0, ""},
+        {{"--seed=7", "--script=s.txt"}, false, false, 7, "s.txt"},
+        {{"--seed", "1", "--seed", "2"}, false, false, 2, ""},  // the last one counts, as before
+        {{"--script", "--mute"}, false, false, 0, "--mute"},     // the next word is the value
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        const app::OptionsResult r = parseOptions(c.args);
+        ASSERT_TRUE(r.options) << r.error;
+        EXPECT_EQ(r.options->showHelp, c.help);
+        EXPECT_EQ(r.options->showVersion, c.version);
+        EXPECT_EQ(r.options->seed.value_or(0), c.seed);
+        EXPECT_EQ(r.options->scriptFile, c.script);
+        EXPECT_FALSE(r.options->mute);
+    }
+    EXPECT_EQ(app::versionText().rfind("tallowbrine ", 0), 0u);
+    EXPECT_NE(app::usageText().find("--version"), std::string::npos);
 }
 
 TEST(Options, FrameSizes) {
