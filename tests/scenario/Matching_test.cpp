@@ -2,6 +2,8 @@
 // the effects and sounds, and the moves counter.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/Particles.h"
 #include "engine/Sprite.h"
 #include "scenario/PlayFixture.h"
@@ -42,6 +44,18 @@ TEST_F(MatchingTest, APlacementCompletingARowClearsItAndScoresTenAfterTheFlip) {
     EXPECT_EQ(scene->findChildByNameRecursive("score")->getScaleX(), 1.0f);
     EXPECT_EQ(childrenOfType("MotionStreak"), 0u) << "trails leave once faded";
     EXPECT_EQ(scene->getMovesLeft(), 149);
+}
+
+TEST_F(MatchingTest, AScoreNearTheIntLimitStopsThereInsteadOfWrapping) {
+    const int top = std::numeric_limits<int>::max();
+    LevelManager::getInstance()->setScore(kGameModeMoves, top - 5);
+    putSticks(0, R"([{"a":2,"c":3}])");
+    putSticks(1, R"([{"a":2,"c":3}])");
+    offer(0, R"([{"a":2,"c":3}])");
+    dropOnCell(0, 2);
+    runSeconds(1.5);
+    EXPECT_EQ(score(), top);
+    EXPECT_EQ(labelText("score"), std::to_string(top));
 }
 
 TEST_F(MatchingTest, SticksPointingAcrossTheLineDoNotCompleteIt) {
