@@ -1,5 +1,7 @@
 #include "game/board/Stick.h"
 
+#include "game/board/StickMark.h"
+
 #include "engine/Log.h"
 #include "engine/Particles.h"
 #include "game/progress/GameManager.h"
@@ -23,6 +25,7 @@ bool Stick::init() {
     if (!magic) {
         const auto palette = GameManager::getInstance()->getVtrStickColor();
         if (static_cast<size_t>(stickColor) < palette.size()) setColor(palette[stickColor]);
+        StickMark::markStick(this, stickColor);
     }
     return true;
 }

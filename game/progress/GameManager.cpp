@@ -22,6 +22,7 @@ constexpr const char* kKeyCoins = "coins";
 constexpr const char* kKeySessionCount = "session_count";
 constexpr const char* kKeyTutorialCompleted = "tutorial_completed";
 constexpr const char* kKeyRateAppBtnClicked = "rate_app_btn_clicked";
+constexpr const char* kKeyColourMarks = "colour_marks";
 constexpr int kDefaultCoins = 1000;
 
 constexpr const char* kTimerKey = "interstitialAdTimerUpdate";
@@ -69,6 +70,13 @@ GameManager::~GameManager() {
 
 engine::KeyValueStore* GameManager::userDefault() const {
     return engine::KeyValueStore::getInstance();
+}
+
+bool GameManager::isColourMarksEnabled() { return userDefault()->getBoolForKey(kKeyColourMarks, false); }
+
+void GameManager::setColourMarksEnabled(bool enabled) {
+    userDefault()->setBoolForKey(kKeyColourMarks, enabled);
+    userDefault()->flush();
 }
 
 bool GameManager::getShowRateApp() { return showRateApp; }

@@ -31,6 +31,9 @@ public:
     GameManager& operator=(const GameManager&) = delete;
 
     virtual bool getShowRateApp();
+    /// The "Colour marks" setting: a shape on every stick for its colour. Off until switched on.
+    bool isColourMarksEnabled();
+    void setColourMarksEnabled(bool enabled);
     virtual void setShowRateApp(bool show);
     /// Whether this launch has decided on asking for a rating yet (the first play scene does).
     bool isRateAppDecided() const { return rateAppDecided; }

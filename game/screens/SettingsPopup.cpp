@@ -2,8 +2,10 @@
 
 #include <new>
 
+#include "engine/Director.h"
 #include "engine/ImageView.h"
 #include "engine/Sprite.h"
+#include "game/board/StickMark.h"
 #include "game/platform/PlatformBridge.h"
 #include "game/progress/GameManager.h"
 #include "game/progress/SoundManager.h"
@@ -24,6 +26,13 @@ constexpr int kCreditsTint = 0xE5993B;  // 229, 153, 59
 constexpr int kContactTint = 0xE28861;  // 226, 136, 97
 constexpr const char* kSoundOn = "Sound On";
 constexpr const char* kSoundOff = "Sound Off";
+constexpr int kMarksTint = 0x96628C;    // 150, 98, 140
+constexpr const char* kMarksOn = "Colour marks On";
+constexpr const char* kMarksOff = "Colour marks Off";
+// The rows' layout on the first, square panel: the first row 0.3 of the side below the top, the
+// rows 0.18 of it apart. A row more makes the panel taller by one such step.
+constexpr float kFirstRowDepth = SettingsPopup::kPanelSide * 0.3f;
+constexpr float kRowStep = SettingsPopup::kPanelSide * 0.18f;
 }  // namespace
 
 SettingsPopup* SettingsPopup::createPopup(BaseScene* scene) {
@@ -31,15 +40,18 @@ SettingsPopup* SettingsPopup::createPopup(BaseScene* scene) {
 }
 
 bool SettingsPopup::init(BaseScene* owner) {
-    if (!CPopup::init(owner, kPanelSide, kPanelSide)) return false;
-    const float h = panelSize.height;
+    constexpr int kRows = 5;
+    if (!CPopup::init(owner, kPanelSide, kPanelSide + (kRows - 4) * kRowStep)) return false;
+    const float top = panelSize.height;
+    const auto rowY = [top](int i) { return top - kFirstRowDepth - i * kRowStep; };
     addTitle();
     const std::string soundText = SoundManager::getInstance()->isSoundEnabled() ? kSoundOn : kSoundOff;
-    // Rows from h × 0.7 down, h × 0.18 apart.
-    addRow({"sound", kSoundTint, h * 0.7f, "sound.png", 160, 0.8f, soundText, 200});
-    addRow({"credits", kCreditsTint, h * 0.52f, "info.png", 190, 0.85f, "Credits", 230});
-    addRow({"support", kContactTint, h * 0.34f, "mail.png", 180, 0.85f, "Support", 220});
-    addRow({"share", kContactTint, h * 0.16f, "share.png", 160, 0.85f, "Share App", 200});
+    const std::string marksText = GameManager::getInstance()->isColourMarksEnabled() ? kMarksOn : kMarksOff;
+    addRow({"sound", kSoundTint, rowY(0), "sound.png", 160, 0.8f, soundText, 200});
+    addRow({"credits", kCreditsTint, rowY(1), "info.png", 190, 0.85f, "Credits", 230});
+    addRow({"support", kContactTint, rowY(2), "mail.png", 180, 0.85f, "Support", 220});
+    addRow({"share", kContactTint, rowY(3), "share.png", 160, 0.85f, "Share App", 200});
+    addRow({"marks", kMarksTint, rowY(4), "hash.png", 95, 0.8f, marksText, 135});
     return true;
 }
 
@@ -82,9 +94,19 @@ void SettingsPopup::addRow(const Row& row) {
         text->setAnchorPoint({0, 0.5f});
         text->setHorizontalAlignment(TextHAlignment::Left);
         text->setPosition(row.textX, midY);
-        if (std::string(row.name) == "sound") text->setName(kSoundTextName);
+        if (std::string(row.name) == "sound" || std::string(row.name) == "marks") text->setName(kSoundTextName);
         button->addChild(text);
     }
+}
+
+void SettingsPopup::toggleColourMarks(Node* button) {
+    GameManager* game = GameManager::getInstance();
+    const bool on = !game->isColourMarksEnabled();
+    game->setColourMarksEnabled(on);
+    if (auto* text = dynamic_cast<Label*>(button->getChildByName(kSoundTextName))) text->setString(on ? kMarksOn : kMarksOff);
+    // Sticks already on screen (a game behind the popup) change at once.
+    StickMark::refreshTree(Director::getInstance()->getRunningScene());
+    SoundManager::getInstance()->playSound("click.mp3");
 }
 
 void SettingsPopup::toggleSound(Node* button) {
@@ -108,6 +130,10 @@ void SettingsPopup::onClick(Ref* sender) {
     auto* node = dynamic_cast<Node*>(sender);
     if (!node) return;
     clickedButtonName = node->getName();
+    if (clickedButtonName == "marks") {
+        toggleColourMarks(node);
+        return;
+    }
     if (clickedButtonName == "sound") {
         toggleSound(node);
     } else if (clickedButtonName == "credits" || clickedButtonName == "close") {

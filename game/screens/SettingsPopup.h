@@ -1,5 +1,6 @@
 #pragma once
-// Behind the settings button: the sound switch, the credits, support and sharing.
+// Behind the settings button: the sound switch, the credits, support, sharing and the colour
+// marks switch.
 #include <string>
 
 #include "game/ui/CPopup.h"
@@ -39,4 +40,5 @@ private:
     void addTitle();
     void addRow(const Row& row);
     void toggleSound(engine::Node* button);
+    void toggleColourMarks(engine::Node* button);
 };

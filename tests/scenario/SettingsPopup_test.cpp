@@ -59,6 +59,40 @@ TEST_F(SettingsPopupTest, TheSoundSwitchClicksOnlyWhenItHasJustBeenSwitchedOn) {
     }
 }
 
+TEST_F(SettingsPopupTest, TheColourMarksRowSitsBelowTheOthersOnATallerPanel) {
+    SettingsPopup* popup = open();
+    ASSERT_NE(popup, nullptr);
+    const char* order[] = {"sound", "credits", "support", "share", "marks"};
+    const float step = SettingsPopup::kPanelSide * 0.18f;
+    EXPECT_FLOAT_EQ(popup->getContentSize().height, SettingsPopup::kPanelSide + step) << "one row step taller";
+    for (size_t i = 0; i < std::size(order); ++i) {
+        engine::Node* row = popup->getChildByName(order[i]);
+        ASSERT_NE(row, nullptr) << order[i];
+        // The first row as far below the top as on the square panel, the rest one step apart.
+        EXPECT_NEAR(row->getPositionY(), popup->getContentSize().height - SettingsPopup::kPanelSide * 0.3f - i * step, 0.01)
+            << order[i];
+        EXPECT_EQ(row->getContentSize(), engine::Size(540, 96)) << order[i];
+    }
+}
+
+TEST_F(SettingsPopupTest, TheColourMarksSwitchIsStoredAndOffAtFirst) {
+    SettingsPopup* popup = open();
+    ASSERT_NE(popup, nullptr);
+    const auto marksText = [popup] {
+        engine::Node* row = popup->getChildByName("marks");
+        return row ? textOf(row->getChildByName(SettingsPopup::kSoundTextName)) : "(no marks row)";
+    };
+    EXPECT_EQ(marksText(), "Colour marks Off");
+    for (bool on : {true, false}) {
+        engine::AudioEngine::clearPlayedFiles();
+        ASSERT_TRUE(press("marks"));
+        EXPECT_EQ(marksText(), on ? "Colour marks On" : "Colour marks Off");
+        EXPECT_EQ(engine::KeyValueStore::getInstance()->getBoolForKey("colour_marks", !on), on);
+        EXPECT_EQ(timesPlayed("click.mp3"), 1);
+        EXPECT_TRUE(popup->getIsShown());
+    }
+}
+
 TEST_F(SettingsPopupTest, AnotherPopupShowsTheSwitchAsItWasLeft) {
     SoundManager::getInstance()->setSoundEnabled(false);
     SettingsPopup* popup = open();
