@@ -22,7 +22,6 @@ using engine::Director;
 using engine::Node;
 
 // One finger is enough for every script command; the window's mouse is id 0 too.
-constexpr int kTouchId = 0;
 // A capture is drawn at once; this only bounds the wait should a backend deliver it later.
 constexpr int kCaptureWaitFrames = 10;
 
@@ -144,28 +143,6 @@ void ScriptDriver::frames(int count) {
     }
 }
 
-void ScriptDriver::tapAt(engine::Vec2 point) {
-    Director::getInstance()->queueTouchBegan(kTouchId, point);
-    frame();
-    Director::getInstance()->queueTouchEnded(kTouchId, point);
-    frame();
-}
-
-void ScriptDriver::drag(engine::Vec2 from, engine::Vec2 to, float seconds) {
-    Director* director = Director::getInstance();
-    director->queueTouchBegan(kTouchId, from);
-    frame();
-    // As HeadlessLoop::drag: at least one move, so a zero-time drag still reaches `to`.
-    const int steps = std::max(1, engine::HeadlessLoop::framesFor(seconds));
-    for (int i = 1; i <= steps && !runLoopEnded(); ++i) {
-        const float t = static_cast<float>(i) / static_cast<float>(steps);
-        director->queueTouchMoved(kTouchId, from + (to - from) * t);
-        frame();
-    }
-    director->queueTouchEnded(kTouchId, to);
-    frame();
-}
-
 std::string ScriptDriver::capture(const std::string& path) {
     struct Outcome {
         bool done = false;
@@ -189,26 +166,22 @@ std::string ScriptDriver::execute(const ScriptCommand& c) {
         frames(engine::HeadlessLoop::framesFor(c.seconds));
         return {};
     case CommandKind::Tap:
-        tapAt(c.point);
+        input_.tap(c.point);
         return {};
     case CommandKind::Drag:
-        drag(c.point, c.to, c.seconds);
+        input_.drag(c.point, c.to, c.seconds);
         return {};
     case CommandKind::Down:
-        director->queueTouchBegan(kTouchId, c.point);
-        frame();
+        input_.touchDown(c.point);
         return {};
     case CommandKind::Move:
-        director->queueTouchMoved(kTouchId, c.point);
-        frame();
+        input_.touchMove(c.point);
         return {};
     case CommandKind::Up:
-        director->queueTouchEnded(kTouchId, c.point);
-        frame();
+        input_.touchUp(c.point);
         return {};
     case CommandKind::Cancel:
-        director->queueTouchCancelled(kTouchId, c.point);
-        frame();
+        input_.touchCancel(c.point);
         return {};
     case CommandKind::Press: {
         Node* node = findTopmostVisible(c.text);
@@ -218,7 +191,7 @@ std::string ScriptDriver::execute(const ScriptCommand& c) {
             return "no visible node named '" + c.text + "'" + (started ? "" : " (no scene runs before the first frame; wait first)");
         }
         const engine::Rect box = node->getWorldBoundingBox();
-        tapAt({box.getMidX(), box.getMidY()});
+        input_.tap({box.getMidX(), box.getMidY()});
         return {};
     }
     case CommandKind::Key:

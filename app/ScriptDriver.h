@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/ScriptParser.h"
+#include "engine/HeadlessLoop.h"
 
 namespace engine {
 class Application;
@@ -26,7 +27,7 @@ public:
 
 struct DriverHooks {
     engine::Application* application = nullptr;
-    /// What `video-complete` reports to the game (the exported reward callback by default).
+    /// What `video-complete` reports to the game (the program gives reportVideoComplete).
     std::function<void()> videoComplete;
 };
 
@@ -47,8 +48,6 @@ private:
     std::string execute(const ScriptCommand& command);
     void frame();
     void frames(int count);
-    void tapAt(engine::Vec2 point);
-    void drag(engine::Vec2 from, engine::Vec2 to, float seconds);
     std::string capture(const std::string& path);
     bool runLoopEnded() const;
     void finishPendingEnd();
@@ -56,6 +55,9 @@ private:
     FrameClock& clock_;
     const CallLog& calls_;
     DriverHooks hooks_;
+    // Touches and taps go through the engine's gestures, a frame of ours at a time (none once
+    // the run loop has ended).
+    engine::HeadlessLoop input_{[this] { frame(); }};
 };
 
 /// Writes the text to the file; empty on success, else why not.

@@ -6,7 +6,10 @@
 namespace engine {
 
 void HeadlessLoop::stepFrame() {
-    Director::getInstance()->mainLoop(kFrameTime);
+    if (frameStep_)
+        frameStep_();
+    else
+        Director::getInstance()->mainLoop(kFrameTime);
     ++frames_;
 }
 

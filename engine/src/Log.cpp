@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 
 namespace engine {
@@ -55,6 +56,15 @@ std::string format(const char* fmt, ...) {
     }
     va_end(args);
     return out;
+}
+
+void failedCheck(const std::string& module, const std::string& message) {
+    log(LogLevel::Error, module, message);
+#ifndef NDEBUG
+    // Straight to stderr as well: a test's sink may keep the line where a crash would lose it.
+    std::fprintf(stderr, "[%s] %s\n", module.c_str(), message.c_str());
+    std::abort();
+#endif
 }
 
 }  // namespace engine

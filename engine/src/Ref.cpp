@@ -12,7 +12,13 @@ void Ref::retain() { ++refCount_; }
 
 void Ref::release() {
     if (refCount_ == 0) {
-        logError("ref", "release of an object that is already released");
+        failedCheck("ref", "release of an object that is already released (it is being destroyed)");
+        return;
+    }
+    // The pool's reference is the last one, yet someone else released it: deleting now would
+    // leave the pool a dangling pointer. Kept for the pool to release at the frame's end.
+    if (refCount_ == 1 && AutoreleasePool::getInstance()->contains(this)) {
+        failedCheck("ref", "release of an object whose last reference belongs to the autorelease pool");
         return;
     }
     if (--refCount_ == 0) delete this;

@@ -14,7 +14,10 @@ public:
     void onEnter() override;
     void onExit() override;
 
-    /// Click handler every button of the scene is bound to; "settings" opens the settings popup.
+    /// Click handler every button of the scene is bound to. It dispatches on the sender's node
+    /// name: a subclass handles the names of its own buttons and hands every other name to its
+    /// base class, so the names are the contract and renaming a button changes what it does.
+    /// Here, "settings" opens the settings popup; other names do nothing.
     virtual void onClick(engine::Ref* sender);
     /// A notification ("notif_1", "notif_2") while the scene runs.
     virtual void onNewCustomEvent(std::string name);

@@ -13,7 +13,9 @@ class CButton : public engine::ImageView {
 public:
     using ClickCallback = std::function<void(engine::Ref* sender)>;
 
-    /// `color` is a packed 0xRRGGBB tint, or −1 for none. Null when the widget cannot initialise.
+    /// `color` is a packed 0xRRGGBB tint, or −1 for none: an int, so the one value a 24-bit colour
+    /// never takes can say "untinted" (callers pass −1 literally). Null when the widget cannot
+    /// initialise.
     static CButton* create(const std::string& name, int color, engine::TextureResType source);
     ~CButton() override;
 
@@ -39,8 +41,9 @@ public:
     void setOverStateScale(float factor);
     void setOverStateSpriteFrame(std::string frameName);
 
-    /// The decorations in the order added. Each carries an extra reference for the caller, who
-    /// must release() every entry.
+    /// The decorations in the order added. Each entry carries an extra reference for the caller,
+    /// who must release() every one of them, even those it does not use; callers rely on that
+    /// shape, so it stays. C++ code of ours that keeps a decoration holds a RefPtr instead.
     virtual std::vector<engine::Node*> getVtrChildren() const;
 
 protected:

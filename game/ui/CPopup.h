@@ -18,7 +18,10 @@ public:
     using engine::Sprite::init;
     bool init(BaseScene* scene, float width, float height);
 
-    /// Every button of the popup, the close button included, reports here.
+    /// Every button of the popup, the close button included, reports here. As in the scenes, it
+    /// dispatches on the sender's node name, and a subclass passes names it does not know to its
+    /// base class. The clicked name is kept in `clickedButtonName` for onHide, which acts on it
+    /// after the exit animation.
     virtual void onClick(engine::Ref* sender);
     virtual void onNewCustomEvent(std::string name);
     /// Runs once after the exit animation, just before the popup is removed.
@@ -51,9 +54,3 @@ protected:
     bool isShown = false;
     std::string clickedButtonName;
 };
-
-/// The two-step creation of popups: construct, init, autorelease — or null.
-template <typename T, typename... Args>
-T* createPopupObject(T* popup, Args&&... args) {
-    return engine::createAndInit(popup, std::forward<Args>(args)...);
-}

@@ -7,5 +7,6 @@ inline engine::Color3B colorFromPacked(unsigned packed) {
             static_cast<uint8_t>(packed & 0xFF)};
 }
 
-/// The creation colour of a button or icon that is left untinted.
+/// The creation colour of a button or icon that is left untinted: −1 seen as unsigned, which no
+/// 0xRRGGBB value reaches. Interfaces that take an int colour take −1 itself for the same thing.
 inline constexpr unsigned kNoTint = static_cast<unsigned>(-1);

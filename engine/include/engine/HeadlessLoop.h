@@ -1,7 +1,9 @@
 #pragma once
 // Drives the director without a clock: every frame is exactly 1/60 s, and input is given in
-// design units (y up). The scripted driver and the test fixture step the game through it.
+// design units (y up). The test fixture, the bot and the scripted driver make their touches
+// through it; the driver steps its own frames (a window's real ones) through the same gestures.
 #include <cstdint>
+#include <functional>
 
 #include "engine/Director.h"
 #include "engine/Types.h"
@@ -11,6 +13,11 @@ namespace engine {
 class HeadlessLoop {
 public:
     static constexpr float kFrameTime = 1.0f / 60.0f;
+
+    /// Frames of kFrameTime on the director.
+    HeadlessLoop() = default;
+    /// Every frame, the gestures' ones included, is `frameStep` instead.
+    explicit HeadlessLoop(std::function<void()> frameStep) : frameStep_(std::move(frameStep)) {}
 
     /// One frame (nothing happens while the director's animation is stopped or it has ended).
     void stepFrame();
@@ -38,6 +45,7 @@ public:
     void setTouchId(int id) { touchId_ = id; }
 
 private:
+    std::function<void()> frameStep_;
     int touchId_ = 0;
     uint64_t frames_ = 0;
 };

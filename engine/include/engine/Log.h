@@ -16,6 +16,10 @@ inline void logError(const std::string& module, const std::string& message) { lo
 inline void logWarning(const std::string& module, const std::string& message) { log(LogLevel::Warning, module, message); }
 inline void logInfo(const std::string& module, const std::string& message) { log(LogLevel::Info, module, message); }
 
+/// Engine misuse that would corrupt memory if carried on: in a debug build it logs the line and
+/// aborts, so the mistake shows where it is made; otherwise it logs and the caller recovers.
+void failedCheck(const std::string& module, const std::string& message);
+
 /// printf-style formatting into a std::string.
 std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 

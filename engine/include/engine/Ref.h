@@ -15,6 +15,8 @@ public:
     virtual ~Ref();
 
     void retain();
+    /// Deletes the object at the last reference. Releasing a reference one does not hold (the
+    /// pool's, or one of an object being destroyed) is a failed check: a debug build aborts.
     void release();
     /// Puts the object in the current autorelease pool; returns this.
     Ref* autorelease();
