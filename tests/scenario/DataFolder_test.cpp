@@ -9,7 +9,7 @@
 
 #include <rapidjson/document.h>
 
-#include "ProgramChild.h"
+#include "support/ProgramChild.h"
 
 namespace {
 

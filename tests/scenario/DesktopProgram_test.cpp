@@ -2,32 +2,19 @@
 // in the data directory, and leaving from home ending the run mid-script.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <spawn.h>
-#include <sstream>
-#include <sys/wait.h>
 
 #include <rapidjson/document.h>
 
-extern char** environ;
+#include "support/ProgramChild.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-struct Outcome {
-    int code = -1;
-    std::string err;
-};
+using programchild::Outcome;
+using programchild::slurp;
 
 class DesktopProgramTest : public ::testing::Test {
 protected:
@@ -43,25 +30,12 @@ protected:
 
     Outcome run(const std::string& script, std::vector<std::string> extra = {}) {
         std::ofstream(dir_ / "script.txt") << script;
-        std::vector<std::string> args = {TALLOWBRINE_BINARY, "--headless", "--mute", "--seed", "5",
-                                         "--data-dir", (dir_ / "data").string(), "--script", (dir_ / "script.txt").string()};
-        args.insert(args.end(), extra.begin(), extra.end());
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, (dir_ / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        pid_t pid = -1;
-        Outcome o;
-        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-            int status = 0;
-            if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) o.code = WEXITSTATUS(status);
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        o.err = slurp(dir_ / "stderr.txt");
-        return o;
+        programchild::Launch launch;
+        launch.cwd = dir_;
+        launch.args = {"--headless", "--mute", "--seed", "5", "--data-dir", (dir_ / "data").string(),
+                       "--script", (dir_ / "script.txt").string()};
+        launch.args.insert(launch.args.end(), extra.begin(), extra.end());
+        return programchild::run(launch);
     }
 
     /// The names of the overlay root's children in a dump.

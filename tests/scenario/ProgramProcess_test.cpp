@@ -5,31 +5,19 @@
 #include <fstream>
 #include <map>
 #include <sstream>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <rapidjson/document.h>
 
 #include "engine/Renderer.h"
-
-extern char** environ;
+#include "support/ProgramChild.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using programchild::Outcome;
+using programchild::slurp;
 
 class ProgramProcess : public ::testing::Test {
 protected:
@@ -49,37 +37,12 @@ protected:
 
     /// Runs the binary in the scratch folder; `env` entries override (an empty value removes).
     Outcome run(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {}) {
-        std::vector<std::string> envStrings;
-        for (char** e = environ; *e; ++e) {
-            const std::string entry = *e;
-            const std::string key = entry.substr(0, entry.find('='));
-            if (!env.count(key)) envStrings.push_back(entry);
-        }
-        for (const auto& [key, value] : env)
-            if (!value.empty()) envStrings.push_back(key + "=" + value);
-        std::vector<std::string> argStrings = {TALLOWBRINE_BINARY};
-        argStrings.insert(argStrings.end(), args.begin(), args.end());
-        std::vector<char*> argv, envp;
-        for (auto& a : argStrings) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        for (auto& e : envStrings) envp.push_back(e.data());
-        envp.push_back(nullptr);
-
-        const std::string outPath = (dir_ / "stdout.txt").string();
-        const std::string errPath = (dir_ / "stderr.txt").string();
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            if (::chdir(dir_.c_str()) != 0) ::_exit(126);
-            if (!::freopen(outPath.c_str(), "w", stdout) || !::freopen(errPath.c_str(), "w", stderr)) ::_exit(126);
-            ::execve(argv[0], argv.data(), envp.data());
-            ::_exit(127);
-        }
-        Outcome o;
-        int status = 0;
-        if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) o.code = WEXITSTATUS(status);
-        o.out = slurp(outPath);
-        o.err = slurp(errPath);
-        return o;
+        programchild::Launch launch;
+        launch.args = args;
+        launch.cwd = dir_;
+        launch.env = env;
+        launch.outFile = dir_ / "stdout.txt";
+        return programchild::run(launch);
     }
 
     std::vector<std::string> headless(const std::string& scriptName) const {

@@ -8,8 +8,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include <rapidjson/document.h>
@@ -19,8 +17,7 @@
 #include "game/board/SticksGroup.h"
 #include "game/play/TutorialScene.h"
 #include "support/GameFixture.h"
-
-extern char** environ;
+#include "support/ProgramChild.h"
 
 namespace {
 
@@ -28,12 +25,8 @@ namespace fs = std::filesystem;
 
 constexpr float kRide = 150;
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using programchild::Outcome;
+using programchild::slurp;
 
 rapidjson::Document readJson(const fs::path& p) {
     rapidjson::Document doc;
@@ -41,44 +34,24 @@ rapidjson::Document readJson(const fs::path& p) {
     return doc;
 }
 
-struct Outcome {
-    int code = -1;
-    std::string err;
-};
-
-/// Runs the program headless in `dir` with the script text; stdout and stderr go to files there.
+/// Runs the program headless in `dir` with the script text.
 Outcome runProgram(const fs::path& dir, const std::string& name, const std::string& script, engine::Size frame) {
     const fs::path scriptPath = dir / (name + ".txt");
     std::ofstream(scriptPath) << script;
-    std::vector<std::string> args = {TALLOWBRINE_BINARY,
-                                     "--headless",
-                                     "--size",
-                                     std::to_string(static_cast<int>(frame.width)) + "x" +
-                                         std::to_string(static_cast<int>(frame.height)),
-                                     "--data-dir",
-                                     (dir / "data").string(),
-                                     "--assets",
-                                     TALLOWBRINE_ASSETS_DIR,
-                                     "--seed",
-                                     "7",
-                                     "--script",
-                                     scriptPath.string()};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const std::string errPath = (dir / (name + ".err")).string();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (::chdir(dir.c_str()) != 0) ::_exit(126);
-        if (!::freopen((dir / (name + ".out")).c_str(), "w", stdout) || !::freopen(errPath.c_str(), "w", stderr)) ::_exit(126);
-        ::execve(argv[0], argv.data(), environ);
-        ::_exit(127);
-    }
-    Outcome o;
-    int status = 0;
-    if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) o.code = WEXITSTATUS(status);
-    o.err = slurp(errPath);
-    return o;
+    programchild::Launch launch;
+    launch.cwd = dir;
+    launch.args = {"--headless",
+                   "--size",
+                   std::to_string(static_cast<int>(frame.width)) + "x" + std::to_string(static_cast<int>(frame.height)),
+                   "--data-dir",
+                   (dir / "data").string(),
+                   "--assets",
+                   TALLOWBRINE_ASSETS_DIR,
+                   "--seed",
+                   "7",
+                   "--script",
+                   scriptPath.string()};
+    return programchild::run(launch);
 }
 
 std::string point(engine::Vec2 p) { return std::to_string(p.x) + " " + std::to_string(p.y); }

@@ -1,6 +1,7 @@
 #pragma once
 // The real `tallowbrine` binary as a child process, in a folder of the test's choosing, for what
-// only a separate process shows: exit codes, file modes, locks, limits.
+// only a separate process shows: exit codes, messages, file modes, locks, limits. Every test that
+// starts the program starts it through here.
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -22,6 +23,8 @@ namespace programchild {
 struct Outcome {
     int code = -1;
     std::string err;
+    /// What it printed, when the launch named an `outFile`.
+    std::string out;
 };
 
 struct Launch {
@@ -32,6 +35,8 @@ struct Launch {
     /// RLIMIT_FSIZE in bytes: writes past it fail as on a full disk.
     std::optional<rlim_t> fileSizeLimit;
     std::string binary = TALLOWBRINE_BINARY;
+    /// Where stdout goes; empty: nowhere.
+    std::filesystem::path outFile;
 };
 
 inline std::string slurp(const std::filesystem::path& p) {
@@ -60,7 +65,8 @@ inline pid_t startWithStderr(const Launch& launch, int errFd) {
     const pid_t pid = ::fork();
     if (pid == 0) {
         if (::chdir(launch.cwd.c_str()) != 0) ::_exit(126);
-        if (!::freopen("/dev/null", "w", stdout) || ::dup2(errFd, STDERR_FILENO) < 0) ::_exit(126);
+        const char* out = launch.outFile.empty() ? "/dev/null" : launch.outFile.c_str();
+        if (!::freopen(out, "w", stdout) || ::dup2(errFd, STDERR_FILENO) < 0) ::_exit(126);
         if (launch.fileSizeLimit) {
             // A write past the limit then fails with EFBIG instead of killing the process.
             ::signal(SIGXFSZ, SIG_IGN);
@@ -101,6 +107,7 @@ inline Outcome run(const Launch& launch) {
         if (n > 0) o.err.append(buffer, static_cast<size_t>(n));
     ::close(fds[0]);
     o.code = wait(pid);
+    if (!launch.outFile.empty()) o.out = slurp(launch.outFile);
     return o;
 }
 
