@@ -7,8 +7,11 @@
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/Texture.h"
+#include "TouchArea.h"
 
 namespace engine {
+
+ImageView::ImageView() { registerTouchable(this); }
 
 ImageView* ImageView::create() { return createAndInit(new ImageView()); }
 
@@ -23,6 +26,7 @@ ImageView* ImageView::create(const std::string& image, TextureResType type) {
 }
 
 ImageView::~ImageView() {
+    unregisterTouchable(this);
     if (listener_) {
         // After a director reset there is no dispatcher left to unregister from.
         Director* director = Director::getInstanceIfExists();
@@ -149,7 +153,7 @@ bool ImageView::hitTest(const Vec2& worldPoint) const {
 bool ImageView::canTakeTouches() const { return touchEnabled_ && isRunning() && isVisibleInHierarchy(); }
 
 bool ImageView::onTouchBegan(Touch* touch, Event*) {
-    if (!canTakeTouches() || !hitTest(touch->getLocation())) return false;
+    if (!canTakeTouches() || !isInTouchArea(touch->getLocation())) return false;
     highlighted_ = true;
     RefPtr<ImageView> keep(this);  // a callback may remove the widget
     if (touchCallback_) touchCallback_(this, TouchEventType::Began);
@@ -157,14 +161,14 @@ bool ImageView::onTouchBegan(Touch* touch, Event*) {
 }
 
 void ImageView::onTouchMoved(Touch* touch, Event*) {
-    highlighted_ = hitTest(touch->getLocation());
+    highlighted_ = isInTouchArea(touch->getLocation());
     RefPtr<ImageView> keep(this);
     if (touchCallback_) touchCallback_(this, TouchEventType::Moved);
 }
 
 void ImageView::onTouchEnded(Touch* touch, Event*) {
     // Hidden or switched off while held: the press does not count.
-    bool over = canTakeTouches() && hitTest(touch->getLocation());
+    bool over = canTakeTouches() && isInTouchArea(touch->getLocation());
     highlighted_ = false;
     RefPtr<ImageView> keep(this);
     if (!over) {

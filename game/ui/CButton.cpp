@@ -32,6 +32,8 @@ bool CButton::init(const std::string& name, int color, engine::TextureResType so
     normalImageName = name;
     if (color != -1) setColor(colorFromPacked(static_cast<unsigned>(color)));
     setTouchEnabled(true);
+    // A fingertip is about 107 units on a phone; small pictures still take a touch that size.
+    setMinimumTouchSide(kMinimumTouchSide);
     addTouchEventListener([this](engine::Ref* sender, TouchEventType phase) { handleTouch(sender, phase); });
     return ok;
 }

@@ -11,6 +11,8 @@
 
 class CButton : public engine::ImageView {
 public:
+    /// The side of the smallest touch area, in design units.
+    static constexpr float kMinimumTouchSide = 96;
     using ClickCallback = std::function<void(engine::Ref* sender)>;
 
     /// `color` is a packed 0xRRGGBB tint, or −1 for none: an int, so the one value a 24-bit colour

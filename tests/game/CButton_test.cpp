@@ -29,6 +29,8 @@ protected:
         runFrames(1);
     }
 
+    std::vector<std::string> clicked;
+
     // A 400 x 105 button centred on kCentre, in the running scene.
     CButton* addButton(int color = -1, const std::string& frame = "round_rect_2.png") {
         CButton* button = CButton::create(frame, color, engine::TextureResType::Plist);
@@ -314,3 +316,40 @@ TEST_F(CButtonTest, DestroyingAButtonReleasesEachDecorationOnce) {
 }
 
 }  // namespace
+
+// Small pictures take a fingertip's touch around them; where two such areas meet, the nearer
+// picture wins, and a touch on a picture is always that button's.
+TEST_F(CButtonTest, ASmallButtonTakesTapsJustOutsideItsPictureUnlessANeighbourIsNearer) {
+    const auto small = [this](const char* name, Vec2 at) {
+        CButton* button = CButton::create("close.png", -1, engine::TextureResType::Plist);  // 56 x 56
+        if (!button) return button;
+        button->setPosition(at);
+        button->addClickListener([this](engine::Ref* sender) { clicked.push_back(static_cast<engine::Node*>(sender)->getName()); },
+                                 name);
+        scene->addChild(button);
+        return button;
+    };
+    // Pictures 56 wide, edges 20 apart: their 96-unit areas overlap between them.
+    ASSERT_NE(small("left", {300, 600}), nullptr);
+    ASSERT_NE(small("right", {376, 600}), nullptr);
+    ASSERT_NE(small("alone", {600, 600}), nullptr);
+    const struct {
+        Vec2 tap;
+        const char* goesTo;
+    } cases[] = {
+        {{300, 600}, "left"},      // on the picture
+        {{300, 640}, "left"},      // 12 above the picture, within 48 of its centre
+        {{300, 650}, ""},          // beyond 48 of the centre
+        {{255, 600}, "left"},      // 17 left of the picture
+        {{333, 600}, "left"},      // between them, 5 from the left picture, 15 from the right
+        {{343, 600}, "right"},     // 15 from the left, 5 from the right
+        {{600 + 46, 600 - 46}, "alone"},  // a corner of the area
+        {{600 + 50, 600}, ""},
+    };
+    for (const auto& c : cases) {
+        clicked.clear();
+        tap(c.tap);
+        const std::vector<std::string> expected = *c.goesTo ? std::vector<std::string>{c.goesTo} : std::vector<std::string>{};
+        EXPECT_EQ(clicked, expected) << c.tap.x << "," << c.tap.y;
+    }
+}

@@ -137,16 +137,24 @@ TEST_F(SettingsPopupTest, CreditsOpenWithAClickOnlyOnceThePopupHasLeft) {
 }
 
 TEST_F(SettingsPopupTest, CloseAndBackKeyJustClose) {
-    for (const char* way : {"close", "back key"}) {
+    for (const char* way : {"close", "beside close", "back key"}) {
         SCOPED_TRACE(way);
         ASSERT_NE(startHost(), nullptr);
         // A click on a row before does not change where the popup leads.
         ASSERT_NE(open(), nullptr);
         ASSERT_TRUE(press("support"));
-        if (std::string(way) == "back key")
+        if (std::string(way) == "back key") {
             keyRelease(KeyCode::Back);
-        else
+        } else if (std::string(way) == "beside close") {
+            // The cross is 50 units across; a fingertip lands a little off it.
+            engine::Node* close = findByName("close");
+            ASSERT_NE(close, nullptr);
+            const engine::Rect box = close->getWorldBoundingBox();
+            ASSERT_LT(box.size.width, 60);
+            tap({box.getMaxX() + 12, box.getMinY() - 10});
+        } else {
             ASSERT_TRUE(press(way));
+        }
         runSeconds(kExit);
         EXPECT_EQ(popupOnTop(), nullptr);
         EXPECT_EQ(runningScene(), host);

@@ -42,6 +42,15 @@ public:
     void addClickEventListener(ClickCallback callback) { clickCallback_ = std::move(callback); }
     /// Whether a world point lies on the widget (its content rectangle).
     virtual bool hitTest(const Vec2& worldPoint) const;
+    /// A touch area of at least side × side design units centred on the picture, which keeps its
+    /// look; 0 (the default) is the picture alone. Where the areas of two widgets meet, a point
+    /// goes to the one whose picture is nearer, and never to one whose picture it is not on
+    /// when it lies on another widget's picture.
+    void setMinimumTouchSide(float side) { minimumTouchSide_ = side; }
+    float getMinimumTouchSide() const { return minimumTouchSide_; }
+    /// Whether a touch at this world point is the widget's: on its picture, or in its touch area
+    /// and nearer to it than to any other widget that could take it.
+    bool isInTouchArea(const Vec2& worldPoint) const;
     bool isHighlighted() const { return highlighted_; }
 
     void onEnter() override;
@@ -50,7 +59,7 @@ public:
     void setContentSize(const Size& s) override;
 
 protected:
-    ImageView() = default;
+    ImageView();
     virtual bool onTouchBegan(Touch* touch, Event* event);
     virtual void onTouchMoved(Touch* touch, Event* event);
     virtual void onTouchEnded(Touch* touch, Event* event);
@@ -68,6 +77,7 @@ protected:
     bool touchEnabled_ = false;
     bool swallow_ = true;
     bool highlighted_ = false;
+    float minimumTouchSide_ = 0;
     EventListenerTouchOneByOne* listener_ = nullptr;
     TouchCallback touchCallback_;
     ClickCallback clickCallback_;
