@@ -296,25 +296,21 @@ std::string columnText(sqlite3_stmt* stmt, int column) {
 // A value as stored; nullopt for a row this program did not write (unknown type, a value of
 // another kind than its type says, an int out of range).
 std::optional<KeyValueStore::Value> columnValue(sqlite3_stmt* stmt, int typeColumn) {
+    using Value = KeyValueStore::Value;
     const int valueColumn = typeColumn + 1;
     const int storage = sqlite3_column_type(stmt, valueColumn);
-    if (sqlite3_column_type(stmt, typeColumn) != SQLITE_INTEGER) return std::nullopt;
-    switch (sqlite3_column_int64(stmt, typeColumn)) {
-    case kInt: {
-        if (storage != SQLITE_INTEGER) return std::nullopt;
-        const sqlite3_int64 v = sqlite3_column_int64(stmt, valueColumn);
-        if (v < INT_MIN || v > INT_MAX) return std::nullopt;
-        return KeyValueStore::Value(static_cast<int>(v));
+    const sqlite3_int64 type =
+        sqlite3_column_type(stmt, typeColumn) == SQLITE_INTEGER ? sqlite3_column_int64(stmt, typeColumn) : -1;
+    // Built in place: moving a variant into the optional draws a false uninitialised warning from GCC 12.
+    if (storage == SQLITE_INTEGER && (type == kInt || type == kBool)) {
+        const sqlite3_int64 number = sqlite3_column_int64(stmt, valueColumn);
+        if (type == kBool) return std::optional<Value>(std::in_place, std::in_place_type<bool>, number != 0);
+        if (number >= INT_MIN && number <= INT_MAX)
+            return std::optional<Value>(std::in_place, std::in_place_type<int>, static_cast<int>(number));
     }
-    case kBool:
-        if (storage != SQLITE_INTEGER) return std::nullopt;
-        return KeyValueStore::Value(sqlite3_column_int64(stmt, valueColumn) != 0);
-    case kText:
-        if (storage != SQLITE_TEXT) return std::nullopt;
-        return KeyValueStore::Value(columnText(stmt, valueColumn));
-    default:
-        return std::nullopt;
-    }
+    if (type == kText && storage == SQLITE_TEXT)
+        return std::optional<Value>(std::in_place, std::in_place_type<std::string>, columnText(stmt, valueColumn));
+    return std::nullopt;
 }
 
 }  // namespace
