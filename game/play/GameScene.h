@@ -131,6 +131,9 @@ public:
     // --- state, read by the shell and by tests -------------------------------------------------
     GameMode getGameMode() const { return gameMode; }
     int getMovesLeft() const { return movesLeft; }
+    /// False once a moves game has used its last move: its end is on the way and no further
+    /// placement or turn is taken.
+    bool takesMoves() const { return gameMode != kGameModeMoves || movesLeft > 0; }
     int getSecondsLeft() const { return secondsLeft; }
     bool isGameOverShown() const { return gameOverShown; }
     const std::string& getGameOverReason() const { return gameOverReason; }

@@ -24,6 +24,9 @@ int GameScene::canRotateToPlace(const SticksCell* cell, const SticksGroup* group
 void GameScene::addTouchEventsToSticksGroup(SticksGroup* group) { play::addPieceTouchListener(this, group); }
 
 bool GameScene::onTouchBeganOnSticksGroup(engine::Touch* touch, engine::Event* event) {
+    // Each move restarts the pending end check, so moves made quickly enough after the last one
+    // would otherwise go on past the limit.
+    if (!takesMoves()) return false;
     return play::beginPieceDrag(play::pieceOf(event), touch);
 }
 
@@ -91,7 +94,8 @@ void GameScene::addTouchEventsToSticksCell(SticksCell* cell) {
     if (!cell) return;
     auto* listener = engine::EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(true);
-    listener->onTouchBegan = [cell](engine::Touch* touch, engine::Event*) {
+    listener->onTouchBegan = [this, cell](engine::Touch* touch, engine::Event*) {
+        if (!cell->isGrenadeArmed() && !takesMoves()) return false;
         return cell->isIdle() && containsLocal(cell, touch->getLocation());
     };
     listener->onTouchEnded = [this, cell](engine::Touch* touch, engine::Event*) {

@@ -91,6 +91,28 @@ TEST_F(GameOverTest, TheLastMoveEndsAMovesGameEvenWithMovesOnTheBoard) {
     EXPECT_EQ(game->getGameOverReason(), "No Moves!");
 }
 
+// Every move restarts the pending end check; moves made in quick succession must not carry a
+// moves game past its limit.
+TEST_F(GameOverTest, AMovesGameWithNoMoveLeftTakesNoFurtherTapOrPlacement) {
+    ProbeScene* game = startProbe(kGameModeMoves);
+    game->setMovesLeft(1);
+    putSticks(0, R"([{"a":0,"c":1}])");
+    tap(worldOf(cell(4)));
+    ASSERT_EQ(game->getMovesLeft(), 0);
+    runSeconds(0.2);
+
+    tap(worldOf(cell(0)));
+    EXPECT_EQ(cell(0)->getStickColor(0), 1) << "the cell did not turn";
+    dropOnCell(0, 8);
+    EXPECT_TRUE(cell(8)->isEmpty()) << "the piece did not land";
+    EXPECT_EQ(game->getMovesLeft(), 0);
+    EXPECT_EQ(labelText("mode_value"), "0");
+
+    runSeconds(0.35);  // 0.5 s after the last move that counted
+    EXPECT_EQ(game->shown, 1);
+    EXPECT_EQ(game->getGameOverReason(), "No Moves!");
+}
+
 TEST_F(GameOverTest, ATimedGameEndsAtOnceWhenTheTimeIsOut) {
     ProbeScene* game = startProbe(kGameModeTimed);
     runSeconds(147.8);  // 148.9 s since the start

@@ -116,6 +116,11 @@ StepKind Bot::onGame(GameScene& scene) {
         return StepKind::Button;
     }
     sampleState(scene);
+    // A moves game with no move left ends at its pending check; until then it takes none.
+    if (!scene.takesMoves()) {
+        waitSeconds(kShortWait);
+        return StepKind::Wait;
+    }
 
     const BoardSnapshot board = readBoard(scene);
     if (tryHint(scene)) return StepKind::Hint;
