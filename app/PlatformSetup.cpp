@@ -8,8 +8,15 @@
 
 namespace app {
 
-void installDesktopPlatform(const Options& options) {
+void installDesktopPlatform(const Options& options, std::function<void(const std::string&)> openUrl) {
     desktop::DesktopSettings settings;
+    if (openUrl) {
+        // The address is checked before any spawn; 0: no child process to wait for.
+        settings.spawner = [openUrl = std::move(openUrl)](const std::vector<std::string>& argv) {
+            if (!argv.empty()) openUrl(argv.back());
+            return pid_t(0);
+        };
+    }
     settings.headless = options.headless;
     settings.noAds = options.noAds;
     engine::Platform::setBackend(std::make_unique<desktop::DesktopPlatform>(std::move(settings)));

@@ -1,5 +1,8 @@
 #pragma once
 // The seam where the desktop platform side (app/desktop) plugs into start-up.
+#include <functional>
+#include <string>
+
 #include "app/Options.h"
 
 namespace app {
@@ -7,7 +10,8 @@ namespace app {
 /// Installs the desktop platform side: every helper-class method the game calls has a handler
 /// (analytics file, leaderboard, advert stand-ins, the browser). Headless it never starts a
 /// program; --no-ads turns the adverts off.
-void installDesktopPlatform(const Options& options);
+/// `openUrl`, when given, opens the addresses the desktop would hand to xdg-open (already checked).
+void installDesktopPlatform(const Options& options, std::function<void(const std::string&)> openUrl = {});
 
 /// The script's `video-complete`: a rewarded video on screen ends as if watched to the end;
 /// without one, the game's reward is handed to the main thread as the platform would.

@@ -187,8 +187,10 @@ engine::Size framePixelsFor(const Options& options) {
 }
 
 // Window, sound, platform side and render view, in the order each needs the one before.
-bool setUpEngine(Session& session, const Options& options, std::ostream& err) {
+bool setUpEngine(Session& session, const RunConfig& config, std::ostream& err) {
+    const Options& options = config.options;
     engine::Window::Options windowOptions;
+    windowOptions.resizable = config.resizableWindow;
     windowOptions.headless = options.headless;
     windowOptions.title = "Tallowbrine";
     windowOptions.framePixels = framePixelsFor(options);
@@ -202,7 +204,7 @@ bool setUpEngine(Session& session, const Options& options, std::ostream& err) {
     window->setIcon(engine::FileUtils::getInstance()->fullPathForFilename("icons/tallowbrine-64.png"));
     engine::AudioEngine::setBackend(options.headless || options.mute ? engine::createSilentAudioBackend()
                                                                      : engine::Window::createMixerAudioBackend());
-    installDesktopPlatform(options);
+    installDesktopPlatform(options, config.openUrl);
     Director* director = Director::getInstance();
     director->setOpenGLView(engine::RenderView::create("Tallowbrine", windowOptions.framePixels));
     director->setRenderBackend(window->getBackend());
@@ -230,13 +232,11 @@ int runScript(Session& session, const RunConfig& config, const std::vector<Scrip
 
 }  // namespace
 
-int runProgram(const RunConfig& given, std::ostream& err) {
-    RunConfig config = given;
-    config.options = withAbsolutePaths(given.options);
+namespace {
+
+// Everything before the run loop. Answers kExitOk with a launched session, else the exit code.
+int launch(std::unique_ptr<Session>& session, const RunConfig& config, std::ostream& err) {
     const Options& options = config.options;
-    std::vector<ScriptCommand> commands;
-    const bool scripted = !options.scriptFile.empty();
-    if (scripted && !loadScript(options.scriptFile, commands, err)) return kExitBadInput;
     if (!options.headless && !engine::Window::hasDisplay()) {
         err << "no display to open a window on; run with --headless\n";
         return kExitBadInput;
@@ -248,35 +248,92 @@ int runProgram(const RunConfig& given, std::ostream& err) {
     if (!setUpFiles(config, err)) return kExitBadInput;
     if (options.seed) engine::Random::seed(*options.seed);
 
-    Session session;
+    session = std::make_unique<Session>();
     std::string why;
-    session.lock = DataFolderLock::acquire(engine::FileUtils::getInstance()->getWritablePath(), &why);
-    if (!session.lock) {
+    session->lock = DataFolderLock::acquire(engine::FileUtils::getInstance()->getWritablePath(), &why);
+    if (!session->lock) {
         err << why << "\n";
         return kExitBadInput;
     }
-    if (!options.traceFile.empty() && !session.calls.openTrace(options.traceFile, &why)) {
+    if (!options.traceFile.empty() && !session->calls.openTrace(options.traceFile, &why)) {
         err << why << "\n";
         return kExitBadInput;
     }
-    session.calls.setKeepInMemory(!options.scriptFile.empty());
-    session.calls.attach();
+    session->calls.setKeepInMemory(!options.scriptFile.empty());
+    session->calls.attach();
 
     // The application first: its context attributes come before the window exists.
-    session.application = config.makeApplication();
-    if (!session.application) {
+    session->application = config.makeApplication();
+    if (!session->application) {
         err << "the application could not be created\n";
         return kExitFailed;
     }
-    session.application->initGLContextAttrs();
-    if (!setUpEngine(session, options, err)) return kExitBadInput;
-    if (!session.application->applicationDidFinishLaunching()) {
+    session->application->initGLContextAttrs();
+    if (!setUpEngine(*session, config, err)) return kExitBadInput;
+    if (!session->application->applicationDidFinishLaunching()) {
         err << "the application did not launch\n";
         return kExitFailed;
     }
-    if (scripted) return runScript(session, config, commands, err);
-    if (!options.headless) runWindowUntilEnd(*session.context.getWindow());
     return kExitOk;
+}
+
+RunConfig withAbsolutePathsIn(const RunConfig& given) {
+    RunConfig config = given;
+    config.options = withAbsolutePaths(given.options);
+    return config;
+}
+
+}  // namespace
+
+int runProgram(const RunConfig& given, std::ostream& err) {
+    const RunConfig config = withAbsolutePathsIn(given);
+    const Options& options = config.options;
+    std::vector<ScriptCommand> commands;
+    const bool scripted = !options.scriptFile.empty();
+    if (scripted && !loadScript(options.scriptFile, commands, err)) return kExitBadInput;
+    std::unique_ptr<Session> session;
+    if (const int code = launch(session, config, err); code != kExitOk) return code;
+    if (scripted) return runScript(*session, config, commands, err);
+    if (!options.headless) runWindowUntilEnd(*session->context.getWindow());
+    return kExitOk;
+}
+
+struct SteppedGame::State {
+    std::unique_ptr<Session> session;
+};
+
+SteppedGame::SteppedGame(std::unique_ptr<State> state) : state_(std::move(state)) {}
+SteppedGame::~SteppedGame() = default;
+
+bool SteppedGame::stepFrame(float dt) {
+    Director* director = Director::getInstance();
+    if (director->isEnded()) return false;
+    // Closed while in the background: the frame loop must run once more to carry out the end.
+    if (director->isEndPending() && !director->isAnimating()) director->startAnimation();
+    state_->session->context.getWindow()->pollEvents();
+    if (director->isAnimating()) director->mainLoop(dt);
+    return !director->isEnded();
+}
+
+void SteppedGame::enterBackground() {
+    if (auto& watcher = state_->session->minimiseWatcher) watcher->onMinimised();
+}
+
+void SteppedGame::enterForeground() {
+    if (auto& watcher = state_->session->minimiseWatcher) watcher->onRestored();
+}
+
+std::unique_ptr<SteppedGame> startSteppedGame(const RunConfig& given, std::ostream& err, int* exitCode) {
+    auto state = std::make_unique<SteppedGame::State>();
+    int code = kExitBadInput;
+    if (given.options.headless || !given.options.scriptFile.empty()) {
+        err << "a stepped game runs in a window, without a script\n";
+    } else {
+        code = launch(state->session, withAbsolutePathsIn(given), err);
+    }
+    if (exitCode) *exitCode = code;
+    if (code != kExitOk) return nullptr;
+    return std::make_unique<SteppedGame>(std::move(state));
 }
 
 }  // namespace app

@@ -31,6 +31,7 @@ constexpr const char* kTableSql = "CREATE TABLE kv (key TEXT PRIMARY KEY, type I
 constexpr const char* kTableIndex = "sqlite_autoindex_kv_1";
 
 std::unique_ptr<KeyValueStore> g_instance;
+std::function<void()> g_commitListener;
 
 bool pathExists(const std::string& path) {
     struct stat st {};
@@ -401,9 +402,13 @@ bool KeyValueStore::flush() {
     sqlite3* db = impl_->db;
     if (!db) return false;
     bool ok = true;
-    if (!sqlite3_get_autocommit(db) && !impl_->exec("COMMIT")) {
-        // Still open after a failed COMMIT (busy): the writes stay pending for the next flush.
-        ok = impl_->reportWriteError("flush");
+    if (!sqlite3_get_autocommit(db)) {
+        if (impl_->exec("COMMIT")) {
+            if (g_commitListener) g_commitListener();
+        } else {
+            // Still open after a failed COMMIT (busy): the writes stay pending for the next flush.
+            ok = impl_->reportWriteError("flush");
+        }
     }
     if (sqlite3_get_autocommit(db) && !impl_->exec("BEGIN")) impl_->reportWriteError("begin");
     return ok;
@@ -429,5 +434,7 @@ KeyValueStore* KeyValueStore::getInstance() {
 }
 
 void KeyValueStore::destroyInstance() { g_instance.reset(); }
+
+void KeyValueStore::setCommitListener(std::function<void()> listener) { g_commitListener = std::move(listener); }
 
 }  // namespace engine

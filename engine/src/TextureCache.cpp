@@ -27,6 +27,9 @@ struct LoadResult {
     std::string error;
 };
 
+// Outlives every cache: the page sets it once at start, before anything loads.
+bool g_loaderThread = true;
+
 std::unique_ptr<TextureCache>& instanceSlot() {
     static std::unique_ptr<TextureCache> instance;
     return instance;
@@ -47,6 +50,7 @@ struct TextureCache::Impl {
     bool stopping = false;
     std::thread loader;
     Director* syncedDirector = nullptr;
+    const bool threaded = g_loaderThread;
 
     // Work queued on the main thread checks this before touching the cache, which may have been
     // reset since the work was queued.
@@ -62,11 +66,17 @@ struct TextureCache::Impl {
         director->addFrameSync([weak] {
             auto alive = weak.lock();
             Director* current = Director::getInstanceIfExists();
-            if (alive && current && !current->isRasterizingEveryFrame()) (*alive)->waitForHandOvers();
+            if (!alive || !current) return;
+            // Without a loader thread every frame decodes what was asked before it.
+            if (!(*alive)->threaded || !current->isRasterizingEveryFrame()) (*alive)->waitForHandOvers();
         });
     }
 
     void waitForHandOvers() {
+        if (!threaded) {
+            decodeQueuedJobs();
+            return;
+        }
         std::unique_lock lock(mutex);
         const uint64_t target = started;
         idle.wait(lock, [&] { return stopping || handedOver >= target; });
@@ -86,23 +96,38 @@ struct TextureCache::Impl {
                 job = std::move(jobs.front());
                 jobs.pop_front();
             }
-            auto result = std::make_shared<LoadResult>();
-            result->job = std::move(job);
-            if (!result->job.alreadyCached)
-                result->decoded = tryDecodeImageFile(result->job.path, result->image, &result->error);
-            std::weak_ptr<Impl*> weak = token;
-            // The result moves into the work so its callback is destroyed on the main thread.
-            // Never creates a director from this thread; without one there is nobody to deliver to.
-            if (Director* director = Director::getInstanceIfExists()) {
-                director->performInMainThread([weak, result = std::move(result)] {
-                    if (auto alive = weak.lock()) (*alive)->deliver(*result);
-                });
-            }
+            decodeAndHandOver(std::move(job));
             {
                 std::lock_guard lock(mutex);
                 ++handedOver;
             }
             idle.notify_all();
+        }
+    }
+
+    void decodeAndHandOver(LoadJob job) {
+        auto result = std::make_shared<LoadResult>();
+        result->job = std::move(job);
+        if (!result->job.alreadyCached)
+            result->decoded = tryDecodeImageFile(result->job.path, result->image, &result->error);
+        std::weak_ptr<Impl*> weak = token;
+        // The result moves into the work so its callback is destroyed on the main thread.
+        // Never creates a director from the loader thread; without one there is nobody to deliver to.
+        if (Director* director = Director::getInstanceIfExists()) {
+            director->performInMainThread([weak, result = std::move(result)] {
+                if (auto alive = weak.lock()) (*alive)->deliver(*result);
+            });
+        }
+    }
+
+    // The same hand-over as the loader thread's, at the start of a frame: the callbacks still
+    // come no earlier than the next frame after the load was asked for.
+    void decodeQueuedJobs() {
+        std::deque<LoadJob> due;
+        due.swap(jobs);
+        for (LoadJob& job : due) {
+            decodeAndHandOver(std::move(job));
+            ++handedOver;
         }
     }
 
@@ -194,9 +219,12 @@ void TextureCache::addImageAsync(const std::string& file, std::function<void(Tex
         impl_->jobs.push_back(std::move(job));
         ++impl_->started;
     }
+    if (!impl_->threaded) return;
     impl_->ensureLoaderRunning();
     impl_->wake.notify_one();
 }
+
+void TextureCache::setLoaderThreadEnabled(bool enabled) { g_loaderThread = enabled; }
 
 void TextureCache::waitForPendingLoads() { impl_->waitForHandOvers(); }
 

@@ -108,6 +108,27 @@ TEST_F(StoreTest, FlushedValuesSurviveAReopen) {
     EXPECT_EQ(store->getIntegerForKey("overwritten", -1), -1);
 }
 
+// The page copies the data folder away when told a commit happened; the copy must be whole.
+TEST_F(StoreTest, TheCommitListenerSeesEachFlushWholeOnDisk) {
+    std::vector<int> copiedCoins;
+    KeyValueStore* store = KeyValueStore::getInstance();
+    KeyValueStore::setCommitListener([&] {
+        const fs::path copy = dir / "copy.sqlite";
+        fs::copy_file(storeFile(), copy, fs::copy_options::overwrite_existing);
+        KeyValueStore snapshot(copy.string());
+        copiedCoins.push_back(snapshot.getIntegerForKey("coins", -1));
+    });
+    store->setIntegerForKey("coins", 10);
+    EXPECT_TRUE(copiedCoins.empty()) << "a write alone commits nothing";
+    store->flush();
+    store->setIntegerForKey("coins", 20);
+    store->flush();
+    store->setIntegerForKey("coins", 30);  // never flushed
+    KeyValueStore::setCommitListener(nullptr);
+    store->flush();
+    EXPECT_EQ(copiedCoins, (std::vector<int>{10, 20}));
+}
+
 TEST_F(StoreTest, UnflushedWritesAreLostButEarlierFlushesSurvive) {
     KeyValueStore* store = KeyValueStore::getInstance();
     store->setIntegerForKey("coins", 700);

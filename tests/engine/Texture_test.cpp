@@ -207,6 +207,47 @@ TEST_F(TextureTest, WaitForPendingLoadsHandsEveryStartedLoadOver) {
     cache->waitForPendingLoads();  // nothing pending: returns at once
 }
 
+// The page has no threads: loads decode at the start of a frame and keep the thread's contract.
+TEST_F(TextureTest, WithoutTheLoaderThreadCallbacksStillComeOnTheNextFrame) {
+    struct NoLoaderThread {
+        NoLoaderThread() { TextureCache::setLoaderThreadEnabled(false); TextureCache::reset(); }
+        ~NoLoaderThread() { TextureCache::setLoaderThreadEnabled(true); TextureCache::reset(); }
+    } noThread;
+    for (const bool window : {false, true}) {
+        SCOPED_TRACE(window ? "window frames" : "headless frames");
+        engine::Director::getInstance()->setRasterizeEveryFrame(window);
+        TextureCache* cache = TextureCache::getInstance();
+        cache->removeAllTextures();
+        std::vector<std::pair<std::string, Texture2D*>> got;
+        std::vector<std::thread::id> threads;
+        auto record = [&](const char* name) {
+            return [&, name](Texture2D* t) {
+                got.emplace_back(name, t);
+                threads.push_back(std::this_thread::get_id());
+                // A load asked from a callback comes a frame later again.
+                if (std::string(name) == "atlas") cache->addImageAsync("particleFiles/stick.png", [&](Texture2D* s) { got.emplace_back("chained", s); });
+            };
+        };
+        cache->addImageAsync("pListFiles/game-assets-1.png", record("atlas"));
+        cache->addImageAsync("no/such/file.png", record("missing"));
+        EXPECT_TRUE(got.empty());
+        EXPECT_EQ(cache->getTextureForKey("pListFiles/game-assets-1.png"), nullptr) << "nothing decoded inside the request";
+        stepFrame();
+        ASSERT_EQ(got.size(), 2u);
+        EXPECT_EQ(got[0].first, "atlas");
+        EXPECT_TRUE(got[0].second);
+        EXPECT_EQ(got[1].first, "missing");
+        EXPECT_EQ(got[1].second, nullptr);
+        for (auto id : threads) EXPECT_EQ(id, std::this_thread::get_id());
+        stepFrame();
+        ASSERT_EQ(got.size(), 3u);
+        EXPECT_EQ(got[2].first, "chained");
+        EXPECT_EQ(got[2].second, cache->getTextureForKey("particleFiles/stick.png"));
+        runFrames(2);
+        EXPECT_EQ(got.size(), 3u) << "each callback runs once";
+    }
+}
+
 TEST_F(TextureTest, ResettingTheCacheWithLoadsInFlightDropsTheirCallbacks) {
     int delivered = 0;
     for (int i = 0; i < 8; ++i)

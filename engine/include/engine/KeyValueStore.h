@@ -4,6 +4,7 @@
 // cannot be opened or is corrupt is moved aside (kept, renamed with a time stamp) and a fresh one
 // is started, with one log line. A store that cannot be created at all (or is locked by another
 // program) lives in memory for the run, again with one log line; nothing aborts.
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -46,6 +47,9 @@ public:
     /// False when the file could not be used and values live in memory for this run only.
     bool isPersistent() const;
     const std::string& lastWriteError() const;
+    /// Called after every commit of any store, with its file whole on disk (the page copies the
+    /// data folder to IndexedDB then). Empty: nothing.
+    static void setCommitListener(std::function<void()> listener);
     /// Every stored key with its typed value (what is written and not yet flushed included).
     std::map<std::string, Value> allValues() const;
     const std::string& getPath() const { return path_; }

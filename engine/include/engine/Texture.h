@@ -64,6 +64,9 @@ public:
     /// Blocks until every asynchronous load started so far has been decoded and handed to the
     /// main thread (headless determinism); the callbacks then run at the start of the next frame.
     void waitForPendingLoads();
+    /// Off (the page, which has no threads): asynchronous loads decode at the start of the next
+    /// frame instead, callbacks as late as with the thread. Read when a cache is created.
+    static void setLoaderThreadEnabled(bool enabled);
     Texture2D* getTextureForKey(const std::string& file) const;
     void removeAllTextures();
 

@@ -25,6 +25,8 @@ public:
         RenderPath renderPath = RenderPath::Auto;
         /// Waits for the display's refresh when showing a frame, where it offers one.
         bool vsync = true;
+        /// Off in the page: the canvas keeps the frame's pixels and the page scales it to fit.
+        bool resizable = true;
     };
 
     /// Headless needs no display. Windowed without a display: null and *error says why.

@@ -81,13 +81,14 @@ std::unique_ptr<Window> Window::create(const Options& options, std::string* erro
         if (!startVideo(error)) return nullptr;
         impl->videoStarted = true;
         Window::RenderPath path = chosenPath(options.renderPath);
+        const Uint32 resizeFlag = options.resizable ? SDL_WINDOW_RESIZABLE : 0;
         impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        int(frame.width), int(frame.height), SDL_WINDOW_RESIZABLE | windowFlagsFor(path));
+                                        int(frame.width), int(frame.height), resizeFlag | windowFlagsFor(path));
         if (!impl->window && path == Window::RenderPath::Auto) {
             // A video driver without GL (dummy, some remote displays) still opens a plain window.
             path = Window::RenderPath::SdlRenderer;
             impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                            int(frame.width), int(frame.height), SDL_WINDOW_RESIZABLE);
+                                            int(frame.width), int(frame.height), resizeFlag);
         }
         if (!impl->window) {
             setError(error, std::string("cannot open a window: ") + SDL_GetError());

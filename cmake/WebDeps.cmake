@@ -1,0 +1,47 @@
+# The libraries of the WebAssembly build, from the prefix that scripts/build-web-deps.sh fills.
+# They get the names the desktop build finds through pkg-config and find_package, so the engine's
+# and the game's CMake files stay the same for both builds.
+if(NOT TALLOWBRINE_WEB_DEPS)
+  execute_process(COMMAND ${CMAKE_SOURCE_DIR}/scripts/build-web-deps.sh
+                  OUTPUT_VARIABLE _web_deps OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE _web_deps_rc)
+  if(NOT _web_deps_rc EQUAL 0)
+    message(FATAL_ERROR "scripts/build-web-deps.sh failed")
+  endif()
+  string(REGEX REPLACE ".*\n" "" _web_deps "${_web_deps}")
+  set(TALLOWBRINE_WEB_DEPS "${_web_deps}" CACHE PATH "Prefix of the web libraries")
+endif()
+if(NOT EXISTS "${TALLOWBRINE_WEB_DEPS}/.complete")
+  message(FATAL_ERROR "no finished web libraries in '${TALLOWBRINE_WEB_DEPS}'")
+endif()
+message(STATUS "web libraries: ${TALLOWBRINE_WEB_DEPS}")
+
+function(tallowbrine_web_library name)
+  add_library(${name} INTERFACE IMPORTED GLOBAL)
+  set(_archives)
+  foreach(_lib ${ARGN})
+    list(APPEND _archives "${TALLOWBRINE_WEB_DEPS}/lib/${_lib}")
+  endforeach()
+  set_target_properties(${name} PROPERTIES
+    INTERFACE_INCLUDE_DIRECTORIES "${TALLOWBRINE_WEB_DEPS}/include;${TALLOWBRINE_WEB_DEPS}/include/SDL2"
+    INTERFACE_LINK_LIBRARIES "${_archives}")
+endfunction()
+
+# Full archive paths: emcc reads -lSDL2_mixer and friends as its own ports, which need a download.
+tallowbrine_web_library(PkgConfig::SDL2 libSDL2.a)
+tallowbrine_web_library(PkgConfig::SDL2_IMAGE libSDL2_image.a)
+tallowbrine_web_library(PkgConfig::SDL2_TTF libSDL2_ttf.a libfreetype.a)
+tallowbrine_web_library(PkgConfig::SDL2_MIXER libSDL2_mixer.a)
+tallowbrine_web_library(PkgConfig::PUGIXML libpugixml.a)
+tallowbrine_web_library(SQLite::SQLite3 libsqlite3.a)
+# No threads in the page: they need cross-origin isolation that a plain host does not send.
+add_library(Threads::Threads INTERFACE IMPORTED GLOBAL)
+
+# RapidJSON is header-only; its own folder, so the desktop's /usr/include stays out of the sysroot.
+set(_rapidjson_root "${CMAKE_BINARY_DIR}/web-include")
+file(MAKE_DIRECTORY "${_rapidjson_root}")
+file(CREATE_LINK /usr/include/rapidjson "${_rapidjson_root}/rapidjson" SYMBOLIC)
+set(RAPIDJSON_INCLUDE_DIR "${_rapidjson_root}")
+
+# Exceptions on, so error paths behave as on the desktop (emcc turns catching off by default).
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
