@@ -1,6 +1,9 @@
 #include "app/ScriptParser.h"
 
+#include <cctype>
+#include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <cmath>
 #include <map>
 #include <sstream>
@@ -76,13 +79,19 @@ std::vector<std::string> splitSetArgs(const std::string& rest) {
     return args;
 }
 
+// strtof rather than from_chars: the web toolchain's library has no floating-point from_chars.
+// What from_chars would refuse is refused first: blanks, a second sign, hexadecimal.
 std::optional<float> parseNumber(const std::string& word) {
-    float value = 0;
-    const char* begin = word.data();
+    const char* begin = word.c_str();
     const char* end = begin + word.size();
     if (begin != end && *begin == '+') ++begin;
-    const auto [ptr, ec] = std::from_chars(begin, end, value);
-    if (begin == end || ec != std::errc() || ptr != end || !std::isfinite(value)) return std::nullopt;
+    if (begin == end || *begin == '+' || std::isspace(static_cast<unsigned char>(*begin)) ||
+        word.find_first_of("xX") != std::string::npos)
+        return std::nullopt;
+    errno = 0;
+    char* stop = nullptr;
+    const float value = std::strtof(begin, &stop);
+    if (stop != end || errno == ERANGE || !std::isfinite(value)) return std::nullopt;
     return value;
 }
 

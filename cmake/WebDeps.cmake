@@ -40,7 +40,9 @@ add_library(Threads::Threads INTERFACE IMPORTED GLOBAL)
 set(_rapidjson_root "${CMAKE_BINARY_DIR}/web-include")
 file(MAKE_DIRECTORY "${_rapidjson_root}")
 file(CREATE_LINK /usr/include/rapidjson "${_rapidjson_root}/rapidjson" SYMBOLIC)
-set(RAPIDJSON_INCLUDE_DIR "${_rapidjson_root}")
+# A system folder, as /usr/include is on the desktop: its warnings are not ours.
+include_directories(SYSTEM "${_rapidjson_root}")
+set(RAPIDJSON_INCLUDE_DIR "")
 
 # Exceptions on, so error paths behave as on the desktop (emcc turns catching off by default).
 add_compile_options(-fexceptions)

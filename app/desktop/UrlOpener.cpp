@@ -85,6 +85,10 @@ std::optional<std::vector<std::string>> urlOpenCommand(const std::string& url, c
 
 pid_t spawnDetached(const std::vector<std::string>& argv) {
     if (argv.empty() || argv.front().empty()) return -1;
+#ifdef __EMSCRIPTEN__
+    // The page has no processes to start; it opens addresses through a spawner of its own.
+    return -1;
+#else
     const std::string program = inSystemFolders(argv.front());
     if (program.empty()) {
         engine::logError(kModule, "cannot start '" + argv.front() + "': not found in " + kSystemPath);
@@ -121,6 +125,7 @@ pid_t spawnDetached(const std::vector<std::string>& argv) {
         return -1;
     }
     return pid;
+#endif
 }
 
 UrlOpener::UrlOpener(bool spawnChildren, std::string program, Spawner spawner)

@@ -1,0 +1,16 @@
+#pragma once
+// Calls from the program to the page's script (web/page/tallowbrine.js) and back-key delivery.
+#include <string>
+
+namespace web {
+
+/// Starts (or queues behind the one in flight) a copy of the data folder to IndexedDB.
+void requestStorageSync();
+/// Opens an address already checked as http(s) in a new tab, with no reference back to us.
+void openInNewTab(const std::string& url);
+/// The game ended itself: the page shows its goodbye screen.
+void notifyGameEnded();
+/// The browser's back button, as the phone's back key.
+void queueBackKey();
+
+}  // namespace web

@@ -1,0 +1,115 @@
+// The page's program: the desktop program's start-up, stepped by the browser's frame callback
+// instead of a loop of its own, and the scripted driver run on request from the page's script.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/Options.h"
+#include "app/ProgramRunner.h"
+#include "app/web/PageBridge.h"
+#include "engine/KeyValueStore.h"
+#include "engine/Texture.h"
+#include "game/platform/AppDelegate.h"
+
+namespace {
+
+std::unique_ptr<app::SteppedGame> g_game;
+double g_lastFrameMs = 0;
+
+// The longest step one frame takes: a tab that was asleep must not fast-forward the game.
+constexpr double kMaxFrameSeconds = 0.25;
+
+void frame() {
+    const double now = emscripten_get_now();
+    double dt = g_lastFrameMs > 0 ? (now - g_lastFrameMs) / 1000.0 : 1.0 / 60;
+    g_lastFrameMs = now;
+    if (dt > kMaxFrameSeconds) dt = kMaxFrameSeconds;
+    if (g_game && g_game->stepFrame(static_cast<float>(dt))) return;
+    emscripten_cancel_main_loop();
+    // The game ended itself (the exit request): the store is committed by now.
+    g_game.reset();
+    web::notifyGameEnded();
+}
+
+std::vector<std::string> splitLines(const char* text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text ? text : "");
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// Parses as the desktop's main() does; answers the exit code when it must stop here.
+std::optional<app::RunConfig> configFor(const std::vector<std::string>& args, int* exitCode) {
+    app::OptionsResult parsed = app::parseOptions(args);
+    if (!parsed.options) {
+        std::cerr << "tallowbrine: " << parsed.error << "\n";
+        *exitCode = 2;
+        return std::nullopt;
+    }
+    if (parsed.options->showHelp) {
+        std::cout << app::usageText();
+        *exitCode = 0;
+        return std::nullopt;
+    }
+    app::RunConfig config;
+    config.options = *parsed.options;
+    config.makeApplication = createGameApplication;
+    config.executablePath = "/tallowbrine";
+    config.openUrl = web::openInNewTab;
+    config.resizableWindow = false;
+    return config;
+}
+
+// No threads in the page, and its data folder is copied to IndexedDB after each commit.
+void prepareForThePage() {
+    engine::TextureCache::setLoaderThreadEnabled(false);
+    engine::KeyValueStore::setCommitListener(web::requestStorageSync);
+}
+
+}  // namespace
+
+extern "C" {
+
+/// Runs the program once to its end with newline-separated arguments (the driver's runs).
+EMSCRIPTEN_KEEPALIVE int tallowbrine_run_program(const char* argumentLines) {
+    prepareForThePage();
+    int code = 0;
+    auto config = configFor(splitLines(argumentLines), &code);
+    if (config) code = app::runProgram(*config, std::cerr);
+    std::cerr.flush();
+    std::cout.flush();
+    return code;
+}
+
+EMSCRIPTEN_KEEPALIVE void tallowbrine_back() { web::queueBackKey(); }
+
+EMSCRIPTEN_KEEPALIVE void tallowbrine_background() {
+    if (g_game) g_game->enterBackground();
+}
+
+EMSCRIPTEN_KEEPALIVE void tallowbrine_foreground() {
+    // The time spent hidden is not a frame of the game.
+    g_lastFrameMs = 0;
+    if (g_game) g_game->enterForeground();
+}
+
+}  // extern "C"
+
+/// The page calls main with the game's arguments once the data folder is loaded.
+int main(int argc, char** argv) {
+    prepareForThePage();
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    int code = 0;
+    auto config = configFor(args, &code);
+    if (!config) return code;
+    g_game = app::startSteppedGame(*config, std::cerr, &code);
+    if (!g_game) return code;
+    emscripten_set_main_loop(frame, 0, 0);
+    return 0;
+}

@@ -1,0 +1,321 @@
+// The page around the program: the canvas and its fit, the data folder in IndexedDB, the one-tab
+// lock, page events as the application's hooks, and the scripted driver for tests.
+'use strict';
+
+(() => {
+  const params = new URLSearchParams(location.search);
+  const driverMode = params.has('driver');
+  const canvas = document.getElementById('canvas');
+  const goodbye = document.getElementById('goodbye');
+  const DATA = '/data';
+  const LOCK = 'tallowbrine-data';
+
+  // ---- the frame: fixed at start, as a phone's screen is -----------------------------------
+  // Portrait always: a window wider than a tablet's 3:4 gets a 9:16 frame of its height.
+  function startFrame() {
+    const dpr = window.devicePixelRatio || 1;
+    let w = window.innerWidth;
+    const h = window.innerHeight;
+    if (w > h * 0.75) w = Math.round(h * 9 / 16);
+    const clamp = (v) => Math.max(1, Math.min(16384, Math.round(v * dpr)));
+    return {cssWidth: w, cssHeight: h, width: clamp(w), height: clamp(h)};
+  }
+  const frame = startFrame();
+
+  // Later resizes scale the picture to fit, letterboxed; SDL maps touches through the canvas box.
+  function fitCanvas() {
+    const scale = Math.min(window.innerWidth / frame.cssWidth, window.innerHeight / frame.cssHeight);
+    canvas.style.width = `${frame.cssWidth * scale}px`;
+    canvas.style.height = `${frame.cssHeight * scale}px`;
+  }
+  fitCanvas();
+  window.addEventListener('resize', fitCanvas);
+
+  function pageArguments() {
+    const args = [];
+    if (params.has('seed')) args.push('--seed', params.get('seed'));
+    if (params.has('mute')) args.push('--mute');
+    if (params.has('no-ads')) args.push('--no-ads');
+    return args;
+  }
+
+  // ---- what tests and the program can reach ------------------------------------------------
+  const api = window.tallowbrine = {
+    frame,
+    state: 'loading',
+    storage: 'pending',
+    synced: () => syncChain,
+    analytics: () => readLines(`${DATA}/analytics.jsonl`),
+    audioState: () => {
+      const sdl = window.Module && Module.SDL2;
+      return sdl && sdl.audioContext ? sdl.audioContext.state : 'none';
+    },
+    run: () => Promise.reject(new Error('the driver runs only in a page opened with ?driver')),
+  };
+  let resolveReady;
+  api.ready = new Promise((resolve) => { resolveReady = resolve; });
+
+  function readLines(path) {
+    try {
+      return FS.readFile(path, {encoding: 'utf8'}).split('\n').filter((l) => l.length > 0);
+    } catch (e) {
+      return [];
+    }
+  }
+
+  // ---- storage: IndexedDB through emscripten's IDBFS ----------------------------------------
+  let persistent = false;
+  let syncChain = Promise.resolve();
+  let syncQueued = false;
+  let syncFailureSaid = false;
+
+  function syncfs(populate) {
+    return new Promise((resolve) => FS.syncfs(populate, (err) => resolve(err || null)));
+  }
+
+  // A sync copies whole files in one pass; the store commits before it asks for one, so a page
+  // closed mid-sync loses at most what came after the last finished sync, never half a store.
+  function requestSync() {
+    if (!persistent || syncQueued) return syncChain;
+    syncQueued = true;
+    syncChain = syncChain.then(async () => {
+      syncQueued = false;
+      const err = await syncfs(false);
+      if (err && !syncFailureSaid) {
+        syncFailureSaid = true;
+        console.warn('[storage] cannot save to IndexedDB (' + err + '); progress since is kept in memory only');
+      }
+    });
+    return syncChain;
+  }
+
+  async function mountData() {
+    FS.mkdir(DATA);
+    let why = null;
+    if (typeof indexedDB === 'undefined') {
+      why = 'IndexedDB is not available';
+    } else {
+      try {
+        FS.mount(FS.filesystems.IDBFS, {}, DATA);
+        const err = await syncfs(true);
+        if (err) {
+          why = String(err);
+          FS.unmount(DATA);
+        }
+      } catch (e) {
+        why = String(e);
+      }
+    }
+    persistent = !why;
+    api.storage = persistent ? 'indexeddb' : 'memory';
+    if (why) console.warn(`[storage] ${why}: the game runs on an in-memory store for this visit`);
+  }
+
+  // ---- one tab owns the data ----------------------------------------------------------------
+  // Web Locks where there are any; a BroadcastChannel roll-call elsewhere.
+  function takeTheData() {
+    if (navigator.locks && navigator.locks.request) {
+      return new Promise((resolve) => {
+        navigator.locks.request(LOCK, {ifAvailable: true}, (lock) => {
+          resolve(!!lock);
+          return lock ? new Promise(() => {}) : undefined;  // held while the page lives
+        }).catch(() => resolve(true));
+      });
+    }
+    if (typeof BroadcastChannel === 'undefined') return Promise.resolve(true);
+    return new Promise((resolve) => {
+      const channel = new BroadcastChannel(LOCK);
+      let owner = false;
+      let answered = false;
+      channel.onmessage = (event) => {
+        if (event.data === 'who' && owner) channel.postMessage('here');
+        if (event.data === 'here') answered = true;
+      };
+      channel.postMessage('who');
+      setTimeout(() => {
+        owner = !answered;
+        if (!owner) channel.close();
+        resolve(owner);
+      }, 300);
+    });
+  }
+
+  function sayOnCanvas(text) {
+    canvas.width = frame.width;
+    canvas.height = frame.height;
+    const g = canvas.getContext('2d');
+    g.fillStyle = '#f0e4ca';
+    g.fillRect(0, 0, canvas.width, canvas.height);
+    g.fillStyle = '#5a4326';
+    g.textAlign = 'center';
+    g.textBaseline = 'middle';
+    g.font = `bold ${Math.round(canvas.width / 18)}px sans-serif`;
+    g.fillText(text, canvas.width / 2, canvas.height / 2);
+  }
+
+  // ---- page events as the phone's --------------------------------------------------------
+  let running = false;
+
+  function toBackground() {
+    if (!running) return;
+    Module._tallowbrine_background();
+    requestSync();
+  }
+
+  function toForeground() {
+    if (running) Module._tallowbrine_foreground();
+  }
+
+  document.addEventListener('visibilitychange', () => (document.hidden ? toBackground() : toForeground()));
+  window.addEventListener('pagehide', toBackground);
+  window.addEventListener('pageshow', (event) => { if (event.persisted) toForeground(); });
+
+  // The browser's back is the game's back key. Its history entry is made on the first gesture:
+  // browsers skip entries that a page pushed before anyone touched it.
+  let backArmed = false;
+  function armBack() {
+    if (backArmed || !running) return;
+    backArmed = true;
+    history.pushState({tallowbrine: 'game'}, '');
+  }
+  for (const type of ['pointerdown', 'touchstart', 'keydown']) window.addEventListener(type, armBack, {capture: true});
+  window.addEventListener('popstate', () => {
+    if (!running) return;
+    Module._tallowbrine_back();
+    history.pushState({tallowbrine: 'game'}, '');
+  });
+
+  function gameEnded() {
+    running = false;
+    api.state = 'ended';
+    requestSync();
+    goodbye.hidden = false;
+    // The next back leaves for the page before ours.
+    if (backArmed && history.state && history.state.tallowbrine === 'game') history.back();
+  }
+  document.getElementById('again').addEventListener('click', () => location.reload());
+
+  function openUrl(url) {
+    let parsed;
+    try {
+      parsed = new URL(url);
+    } catch (e) {
+      return;
+    }
+    if (parsed.protocol !== 'http:' && parsed.protocol !== 'https:') return;
+    window.open(parsed.href, '_blank', 'noopener,noreferrer');
+  }
+
+  // ---- the scripted driver --------------------------------------------------------------
+  let stderrLines = null;
+  let runs = 0;
+
+  function bytesToBase64(bytes) {
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(text);
+  }
+
+  function collectFiles(root, prefix, out) {
+    for (const name of FS.readdir(root)) {
+      if (name === '.' || name === '..') continue;
+      const path = `${root}/${name}`;
+      const key = prefix ? `${prefix}/${name}` : name;
+      if (FS.isDir(FS.stat(path).mode)) {
+        collectFiles(path, key, out);
+      } else {
+        const bytes = FS.readFile(path);
+        out[key] = name.toLowerCase().endsWith('.png') ? bytesToBase64(bytes) : new TextDecoder().decode(bytes);
+      }
+    }
+    return out;
+  }
+
+  function withDataLock(work) {
+    if (navigator.locks && navigator.locks.request) return navigator.locks.request(LOCK, work);
+    return work();
+  }
+
+  // Runs a script from launch as `--headless --script` does, with this page's frame and data.
+  async function runScript(script) {
+    await api.ready;
+    return withDataLock(async () => {
+      if (persistent) await syncfs(true);  // what another page of this browser stored since
+      const n = ++runs;
+      const dir = `/driver/run-${n}`;
+      FS.mkdirTree(dir);
+      const scriptPath = `/driver/script-${n}.txt`;
+      FS.writeFile(scriptPath, String(script));
+      const args = ['--headless', '--script', scriptPath, '--size', `${frame.width}x${frame.height}`,
+                    '--data-dir', DATA, '--assets', '/assets', ...pageArguments()];
+      FS.chdir(dir);
+      stderrLines = [];
+      let exitCode;
+      try {
+        exitCode = Module.ccall('tallowbrine_run_program', 'number', ['string'], [args.join('\n')]);
+      } finally {
+        FS.chdir('/');
+      }
+      const stderr = stderrLines.map((l) => l + '\n').join('');
+      stderrLines = null;
+      const files = collectFiles(dir, '', {});
+      requestSync();
+      await syncChain;
+      return {exitCode, stderr, files};
+    });
+  }
+
+  // ---- start-up -------------------------------------------------------------------------
+  window.Module = {
+    canvas,
+    noInitialRun: true,
+    print: (line) => console.log(line),
+    printErr: (line) => {
+      if (stderrLines) stderrLines.push(line);
+      else console.warn(line);
+    },
+    tallowbrinePage: {requestSync, openUrl, gameEnded},
+    onRuntimeInitialized: () => start().catch((e) => {
+      api.state = 'failed';
+      console.error('[page] cannot start: ' + e);
+    }),
+  };
+
+  async function start() {
+    if (driverMode) {
+      await mountData();
+      api.run = runScript;
+      api.state = 'driver';
+      resolveReady();
+      return;
+    }
+    if (!(await takeTheData())) {
+      api.state = 'other-tab';
+      sayOnCanvas('Tallowbrine is open in another tab');
+      resolveReady();
+      return;
+    }
+    await mountData();
+    FS.chdir('/');
+    const args = ['--size', `${frame.width}x${frame.height}`, '--data-dir', DATA, '--assets', '/assets', ...pageArguments()];
+    running = true;
+    const code = Module.callMain(args);
+    if (running) {
+      api.state = 'running';
+    } else if (code !== 0) {
+      api.state = 'failed';
+      sayOnCanvas('Tallowbrine could not start');
+    }
+    resolveReady();
+  }
+
+  if ('serviceWorker' in navigator && location.protocol !== 'file:') {
+    window.addEventListener('load', () => {
+      navigator.serviceWorker.register('sw.js').catch((e) => console.warn('[page] no offline copy: ' + e));
+    });
+  }
+
+  const script = document.createElement('script');
+  script.src = 'tallowbrine.js';
+  document.body.appendChild(script);
+})();

@@ -1,0 +1,26 @@
+# Copies the page's files into the build's dist folder and writes the service worker: the list
+# of every file the page needs and a cache name made from their contents.
+#   cmake -DPAGE=<page sources> -DDIST=<dist folder> -P WebDist.cmake
+file(GLOB_RECURSE _sources RELATIVE "${PAGE}" "${PAGE}/*")
+list(REMOVE_ITEM _sources "sw.js.in")
+foreach(_f ${_sources})
+  get_filename_component(_dir "${DIST}/${_f}" DIRECTORY)
+  file(MAKE_DIRECTORY "${_dir}")
+  file(COPY_FILE "${PAGE}/${_f}" "${DIST}/${_f}" ONLY_IF_DIFFERENT)
+endforeach()
+
+file(GLOB_RECURSE _files RELATIVE "${DIST}" "${DIST}/*")
+list(REMOVE_ITEM _files "sw.js")
+list(SORT _files)
+set(_digests "")
+set(_list "")
+foreach(_f ${_files})
+  file(SHA256 "${DIST}/${_f}" _h)
+  string(APPEND _digests "${_f} ${_h}\n")
+  string(APPEND _list "  './${_f}',\n")
+endforeach()
+string(SHA256 _all "${_digests}")
+string(SUBSTRING "${_all}" 0 16 BUILD_HASH)
+set(FILE_LIST "${_list}")
+configure_file("${PAGE}/sw.js.in" "${DIST}/sw.js" @ONLY)
+message(STATUS "service worker cache tallowbrine-${BUILD_HASH}: ${_files}")

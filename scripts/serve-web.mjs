@@ -1,0 +1,74 @@
+// Serves a built page folder over HTTP with the MIME types a page needs and gzip for what
+// compresses, as a plain static host would. Listens on 127.0.0.1 unless told otherwise.
+//   node scripts/serve-web.mjs DIR [--host H] [--port P]
+import {createServer} from 'node:http';
+import {readFile, stat} from 'node:fs/promises';
+import {extname, join, normalize, resolve, sep} from 'node:path';
+import {gzipSync} from 'node:zlib';
+
+const TYPES = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.mjs': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.json': 'application/json',
+  '.webmanifest': 'application/manifest+json',
+  '.wasm': 'application/wasm',
+  '.data': 'application/octet-stream',
+  '.png': 'image/png',
+  '.ico': 'image/x-icon',
+  '.svg': 'image/svg+xml',
+};
+const COMPRESSIBLE = new Set(['.html', '.js', '.mjs', '.css', '.json', '.webmanifest', '.wasm', '.data', '.svg']);
+
+export function startServer(root, {host = '127.0.0.1', port = 8000} = {}) {
+  const base = resolve(root);
+  const server = createServer(async (req, res) => {
+    try {
+      const path = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+      let file = normalize(join(base, path));
+      // Nothing outside the folder, whatever the request's dots and slashes say.
+      if (file !== base && !file.startsWith(base + sep)) {
+        res.writeHead(403).end();
+        return;
+      }
+      if ((await stat(file).catch(() => null))?.isDirectory()) file = join(file, 'index.html');
+      const body = await readFile(file);
+      const ext = extname(file);
+      const headers = {'Content-Type': TYPES[ext] || 'application/octet-stream', 'Cache-Control': 'no-cache'};
+      let out = body;
+      if (COMPRESSIBLE.has(ext) && /\bgzip\b/.test(req.headers['accept-encoding'] || '')) {
+        out = gzipSync(body, {level: 6});
+        headers['Content-Encoding'] = 'gzip';
+      }
+      headers['Content-Length'] = out.length;
+      res.writeHead(200, headers);
+      res.end(req.method === 'HEAD' ? undefined : out);
+    } catch (e) {
+      res.writeHead(e.code === 'ENOENT' ? 404 : 500, {'Content-Type': 'text/plain'}).end(e.code === 'ENOENT' ? 'not found' : 'error');
+    }
+  });
+  return new Promise((resolveStart, reject) => {
+    server.once('error', reject);
+    server.listen(port, host, () => resolveStart(server));
+  });
+}
+
+if (import.meta.url === `file://${process.argv[1]}`) {
+  const args = process.argv.slice(2);
+  let host = '127.0.0.1';
+  let port = 8000;
+  let root = null;
+  for (let i = 0; i < args.length; ++i) {
+    if (args[i] === '--host') host = args[++i];
+    else if (args[i] === '--port') port = Number(args[++i]);
+    else root = args[i];
+  }
+  if (!root || !host || !Number.isInteger(port) || port < 0 || port > 65535) {
+    console.error('usage: serve-web.mjs DIR [--host H] [--port P]');
+    process.exit(2);
+  }
+  const server = await startServer(root, {host, port});
+  const shown = host === '0.0.0.0' ? '<this machine\'s address>' : host;
+  console.log(`Tallowbrine: http://${shown}:${server.address().port}/`);
+}
