@@ -8,7 +8,8 @@
 #   run    what the built program needs to start: the shared libraries it links, a GL driver, xdg-utils
 #   build  run, plus the compiler, CMake and the -dev libraries (what scripts/run.sh needs)
 #   test   build, plus everything the test command and .ci/run use: GoogleTest, clang and its sanitizer runtime (fuzzers), the JDK (JVM tests), Xvfb, valgrind, and the
-#          checkers of the packaged desktop entry and metainfo
+#          checkers of the packaged desktop entry and metainfo; for the page's build and browser tests
+#          emscripten, tcl (the SQLite amalgamation), Chromium and node with npm
 #   all    test, plus what the benchmarks and the scripts in tools/ use
 set -euo pipefail
 
@@ -32,6 +33,7 @@ TEST=(
   xvfb xauth
   valgrind
   desktop-file-utils appstream
+  emscripten tcl chromium nodejs
 )
 TOOLS=(
   libbenchmark-dev
@@ -51,6 +53,11 @@ case "$set_name" in
     exit 2
     ;;
 esac
+
+# A node from elsewhere brings its own npm, which Debian's npm package would fight with.
+if [ "$set_name" = test ] || [ "$set_name" = all ]; then
+  if ! command -v npm >/dev/null 2>&1; then PACKAGES+=(npm); fi
+fi
 
 if $list_only; then
   printf '%s\n' "${PACKAGES[@]}"
