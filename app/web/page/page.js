@@ -90,7 +90,7 @@
   }
 
   async function mountData() {
-    FS.mkdir(DATA);
+    FS.mkdir(DATA, 0o700);  // the player's own, as on the desktop
     let why = null;
     if (typeof indexedDB === 'undefined') {
       why = 'IndexedDB is not available';
