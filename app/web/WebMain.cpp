@@ -12,6 +12,7 @@
 
 #include "app/Options.h"
 #include "app/ProgramRunner.h"
+#include "app/ScriptDriver.h"
 #include "app/web/PageBridge.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Texture.h"
@@ -85,6 +86,14 @@ EMSCRIPTEN_KEEPALIVE int tallowbrine_run_program(const char* argumentLines) {
     std::cerr.flush();
     std::cout.flush();
     return code;
+}
+
+/// The running game as the driver's `dump` and `store` write it, for tests of the real page.
+/// The text lives until the next call.
+EMSCRIPTEN_KEEPALIVE const char* tallowbrine_inspect(int what) {
+    static std::string text;
+    text = !g_game ? "null" : what == 0 ? app::dumpDirectorJson() : app::storeJson();
+    return text.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE void tallowbrine_back() { web::queueBackKey(); }

@@ -50,6 +50,9 @@
       const sdl = window.Module && Module.SDL2;
       return sdl && sdl.audioContext ? sdl.audioContext.state : 'none';
     },
+    // The running game's nodes and stored keys, as the driver's dump and store write them.
+    dump: () => JSON.parse(Module.UTF8ToString(Module._tallowbrine_inspect(0))),
+    store: () => JSON.parse(Module.UTF8ToString(Module._tallowbrine_inspect(1))),
     run: () => Promise.reject(new Error('the driver runs only in a page opened with ?driver')),
   };
   let resolveReady;

@@ -1,0 +1,158 @@
+// What every browser test shares: the served build, Debian's Chromium through playwright-core,
+// the phone and tablet profiles, real touches through the DevTools protocol, and a watch that
+// fails the test on any page error or console error.
+import {chromium} from 'playwright-core';
+import {mkdirSync} from 'node:fs';
+import {dirname, join, resolve} from 'node:path';
+import {fileURLToPath} from 'node:url';
+import {startServer} from '../../scripts/serve-web.mjs';
+
+const here = dirname(fileURLToPath(import.meta.url));
+export const sourceDir = resolve(here, '../..');
+export const distDir = process.env.TALLOWBRINE_WEB_DIST || join(sourceDir, 'build/web/dist');
+export const capturesDir = process.env.TALLOWBRINE_WEB_CAPTURES || join(sourceDir, 'build/web/captures');
+
+export const PHONE = {viewport: {width: 412, height: 915}, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true};
+export const TABLET = {viewport: {width: 768, height: 1024}, deviceScaleFactor: 2, isMobile: true, hasTouch: true};
+// 360x640 at scale 2 is the desktop's 720x1280 frame.
+export const DRIVER_PHONE = {viewport: {width: 360, height: 640}, deviceScaleFactor: 2, isMobile: true, hasTouch: true};
+
+export class Failure extends Error {}
+
+export function check(condition, message) {
+  if (!condition) throw new Failure(message);
+}
+
+export function checkEqual(actual, expected, message) {
+  const a = JSON.stringify(actual);
+  const e = JSON.stringify(expected);
+  if (a !== e) throw new Failure(`${message}: got ${a}, expected ${e}`);
+}
+
+/// A served build and a browser for one test file; `run` calls body(session) and reports.
+export async function run(name, body) {
+  const server = await startServer(distDir, {port: 0});
+  const base = `http://127.0.0.1:${server.address().port}/`;
+  const browser = await chromium.launch({executablePath: process.env.CHROMIUM || '/usr/bin/chromium', args: ['--no-sandbox']});
+  const problems = [];
+  const session = {
+    base,
+    browser,
+    problems,
+    /// A fresh browser profile (its own IndexedDB, service worker and cache).
+    async context(profile = PHONE) {
+      const context = await browser.newContext(profile);
+      context.on('page', (page) => watch(page, problems));
+      return context;
+    },
+  };
+  let failed = false;
+  try {
+    await body(session);
+    if (problems.length) throw new Failure('page or console errors:\n  ' + problems.join('\n  '));
+    console.log(`PASS ${name}`);
+  } catch (e) {
+    failed = true;
+    console.log(`FAIL ${name}: ${e instanceof Failure ? e.message : e.stack}`);
+  } finally {
+    await browser.close();
+    server.close();
+  }
+  process.exit(failed ? 1 : 0);
+}
+
+function watch(page, problems) {
+  page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
+  page.on('console', (m) => {
+    if (m.type() === 'error') problems.push(`console error: ${m.text()}`);
+  });
+}
+
+/// Opens the page and waits until the program has started (or shown a notice).
+export async function openGame(context, base, query = '') {
+  const page = await context.newPage();
+  await page.goto(base + query);
+  await page.waitForFunction(() => window.tallowbrine && window.tallowbrine.state !== 'loading', null, {timeout: 30000});
+  return page;
+}
+
+/// Design units (800 wide, y up from the bottom) to the page's CSS pixels on the canvas.
+export async function designToPage(page, point) {
+  return page.evaluate(([x, y]) => {
+    const box = document.getElementById('canvas').getBoundingClientRect();
+    const f = window.tallowbrine.frame;
+    const pixelsPerUnit = f.width / 800;
+    return {x: box.left + x * pixelsPerUnit * (box.width / f.width),
+            y: box.top + (f.height - y * pixelsPerUnit) * (box.height / f.height)};
+  }, [point[0], point[1]]);
+}
+
+/// Real touches through the browser's input: a finger down, straight moves a frame apart, up.
+export class Finger {
+  constructor(page, cdp) {
+    this.page = page;
+    this.cdp = cdp;
+  }
+
+  static async on(page) {
+    return new Finger(page, await page.context().newCDPSession(page));
+  }
+
+  async touch(type, p) {
+    await this.cdp.send('Input.dispatchTouchEvent', {type, touchPoints: type === 'touchEnd' ? [] : [{x: p.x, y: p.y, id: 1}]});
+  }
+
+  async drag(from, to, seconds = 0.4) {
+    const a = await designToPage(this.page, from);
+    const b = await designToPage(this.page, to);
+    await this.touch('touchStart', a);
+    const steps = Math.max(1, Math.round(seconds * 60));
+    for (let i = 1; i <= steps; ++i) {
+      const t = i / steps;
+      await this.touch('touchMove', {x: a.x + (b.x - a.x) * t, y: a.y + (b.y - a.y) * t});
+      await this.page.waitForTimeout(16);
+    }
+    await this.touch('touchEnd', b);
+  }
+
+  async tap(at) {
+    const p = await designToPage(this.page, at);
+    await this.touch('touchStart', p);
+    await this.page.waitForTimeout(50);
+    await this.touch('touchEnd', p);
+  }
+}
+
+/// Runs a script through the page's driver (a page opened with ?driver in `context`).
+export async function driverRun(context, base, script, query = '') {
+  const page = await context.newPage();
+  await page.goto(`${base}?driver${query}`);
+  await page.waitForFunction(() => window.tallowbrine && window.tallowbrine.state === 'driver', null, {timeout: 30000});
+  const result = await page.evaluate((s) => window.tallowbrine.run(s), script);
+  await page.close();
+  return result;
+}
+
+/// The node tree of a driver dump, flattened.
+export function nodes(dump) {
+  const out = [];
+  const walk = (n) => {
+    out.push(n);
+    for (const c of n.children || []) walk(c);
+  };
+  if (dump.root) walk(dump.root);
+  if (dump.overlay) walk(dump.overlay);
+  return out;
+}
+
+export function centre(node) {
+  const [x, y, w, h] = node.bbox;
+  return [x + w / 2, y + h / 2];
+}
+
+export async function capture(page, name) {
+  mkdirSync(capturesDir, {recursive: true});
+  await page.screenshot({path: join(capturesDir, `${name}.png`)});
+}
+
+export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
