@@ -156,3 +156,49 @@ export async function capture(page, name) {
 }
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// ---- the game as a player sees it ----
+export const RIDE = 150;  // a lifted piece rides this far above the finger
+
+export async function waitForScene(page, scene, timeout = 10000) {
+  await page.waitForFunction((s) => window.tallowbrine.dump().scene === s, scene, {timeout});
+}
+
+export const byName = (dump, name) => nodes(dump).find((n) => n.name === name && n.visible);
+export const byType = (dump, type) => nodes(dump).filter((n) => n.type === type);
+
+export async function playTutorial(page, finger) {
+  await waitForScene(page, 'TutorialScene', 15000);
+  await page.waitForTimeout(1200);
+  const dump = await page.evaluate(() => window.tallowbrine.dump());
+  const cells = byType(dump, 'SticksCell');
+  check(cells.length === 9, `the tutorial shows nine cells, not ${cells.length}`);
+  const option = byName(dump, 'option');
+  check(option, 'the tutorial offers a piece');
+  const below = (cell) => [centre(cell)[0], centre(cell)[1] - RIDE];
+  await finger.drag(centre(option), below(cells[4]));
+  await page.waitForTimeout(2500);
+  await finger.drag(centre(option), below(cells[0]));
+  await page.waitForTimeout(800);
+  await finger.tap(centre(cells[8]));
+  await waitForScene(page, 'HomeScene', 10000);
+}
+
+// Tries the first offered piece on each empty cell until one placement takes a move.
+export async function placeAPiece(page, finger) {
+  const movesLeft = async () => byName(await page.evaluate(() => window.tallowbrine.dump()), 'mode_value').text;
+  const before = await movesLeft();
+  const dump = await page.evaluate(() => window.tallowbrine.dump());
+  const pieces = byType(dump, 'SticksGroup').filter((g) => g.visible);
+  check(pieces.length > 0, 'the moves game offers pieces');
+  const piece = pieces[0];
+  for (const cell of byType(dump, 'SticksCell')) {
+    const [x, y] = centre(cell);
+    await finger.drag(centre(piece), [x, y - RIDE]);
+    await page.waitForTimeout(900);
+    const after = await movesLeft();
+    if (after !== before) return {before, after};
+  }
+  throw new Error('no cell took the piece');
+}
+

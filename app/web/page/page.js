@@ -92,6 +92,42 @@
     return syncChain;
   }
 
+  // A closing page runs no more tasks, so IDBFS's own sync (which first reads what IndexedDB
+  // holds) would never write. This writes every file of the data folder in one transaction made
+  // at once, in IDBFS's own format; journals no longer on disk go too, so a stale one can never
+  // roll a newer store back.
+  function syncNow() {
+    const idbfs = FS.filesystems.IDBFS;
+    const db = persistent && idbfs && idbfs.dbs && idbfs.dbs[DATA];
+    if (!db) return;
+    try {
+      const tx = db.transaction([idbfs.DB_STORE_NAME || 'FILE_DATA'], 'readwrite');
+      const store = tx.objectStore(idbfs.DB_STORE_NAME || 'FILE_DATA');
+      const walk = (dir) => {
+        for (const name of FS.readdir(dir)) {
+          if (name === '.' || name === '..') continue;
+          const path = `${dir}/${name}`;
+          const stat = FS.stat(path);
+          if (FS.isDir(stat.mode)) {
+            store.put({timestamp: stat.mtime, mode: stat.mode}, path);
+            walk(path);
+          } else if (FS.isFile(stat.mode)) {
+            store.put({timestamp: stat.mtime, mode: stat.mode, contents: FS.readFile(path)}, path);
+            for (const suffix of ['-journal', '-wal', '-shm']) {
+              if (!FS.analyzePath(path + suffix).exists) store.delete(path + suffix);
+            }
+          }
+        }
+      };
+      walk(DATA);
+      const done = new Promise((resolve) => { tx.oncomplete = tx.onabort = tx.onerror = () => resolve(); });
+      syncChain = syncChain.then(() => done);
+      if (tx.commit) tx.commit();
+    } catch (e) {
+      console.warn('[storage] cannot save to IndexedDB now: ' + e);
+    }
+  }
+
   async function mountData() {
     FS.mkdir(DATA, 0o700);  // the player's own, as on the desktop
     let why = null;
@@ -162,6 +198,7 @@
   function toBackground() {
     if (!running) return;
     Module._tallowbrine_background();
+    syncNow();
     requestSync();
   }
 
