@@ -23,7 +23,14 @@ const COMPRESSIBLE = new Set(['.html', '.js', '.mjs', '.css', '.json', '.webmani
 
 export function startServer(root, {host = '127.0.0.1', port = 8000} = {}) {
   const base = resolve(root);
+  // What went out, for the page's transfer budget: bytes on the wire and each request.
+  const stats = {bytes: 0, requests: []};
   const server = createServer(async (req, res) => {
+    res.on('finish', () => {
+      const sent = Number(res.getHeader('Content-Length') || 0);
+      stats.bytes += sent;
+      stats.requests.push({url: req.url, status: res.statusCode, bytes: sent});
+    });
     try {
       const path = decodeURIComponent(new URL(req.url, 'http://x').pathname);
       let file = normalize(join(base, path));
@@ -48,6 +55,7 @@ export function startServer(root, {host = '127.0.0.1', port = 8000} = {}) {
       res.writeHead(e.code === 'ENOENT' ? 404 : 500, {'Content-Type': 'text/plain'}).end(e.code === 'ENOENT' ? 'not found' : 'error');
     }
   });
+  server.stats = stats;
   return new Promise((resolveStart, reject) => {
     server.once('error', reject);
     server.listen(port, host, () => resolveStart(server));

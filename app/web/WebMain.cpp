@@ -23,6 +23,15 @@ namespace {
 std::unique_ptr<app::SteppedGame> g_game;
 double g_lastFrameMs = 0;
 
+// The cost of the last frames' callbacks, for the page's frame-time measurements.
+constexpr int kFrameRecords = 1024;
+struct FrameRecord {
+    double startMs = 0;
+    double costMs = 0;
+};
+FrameRecord g_frames[kFrameRecords];
+int g_framesRecorded = 0;
+
 // The longest step one frame takes: a tab that was asleep must not fast-forward the game.
 constexpr double kMaxFrameSeconds = 0.25;
 
@@ -31,7 +40,9 @@ void frame() {
     double dt = g_lastFrameMs > 0 ? (now - g_lastFrameMs) / 1000.0 : 1.0 / 60;
     g_lastFrameMs = now;
     if (dt > kMaxFrameSeconds) dt = kMaxFrameSeconds;
-    if (g_game && g_game->stepFrame(static_cast<float>(dt))) return;
+    const bool goesOn = g_game && g_game->stepFrame(static_cast<float>(dt));
+    g_frames[g_framesRecorded++ % kFrameRecords] = {now, emscripten_get_now() - now};
+    if (goesOn) return;
     emscripten_cancel_main_loop();
     // The game ended itself (the exit request): the store is committed by now.
     g_game.reset();
@@ -94,6 +105,14 @@ EMSCRIPTEN_KEEPALIVE const char* tallowbrine_inspect(int what) {
     static std::string text;
     text = !g_game ? "null" : what == 0 ? app::dumpDirectorJson() : app::storeJson();
     return text.c_str();
+}
+
+/// Frames recorded so far, and the start (ms since page start) or cost (ms) of recorded frame i.
+EMSCRIPTEN_KEEPALIVE int tallowbrine_frames_recorded() { return g_framesRecorded; }
+EMSCRIPTEN_KEEPALIVE double tallowbrine_frame_record(int i, int cost) {
+    if (i < 0 || i >= g_framesRecorded || i < g_framesRecorded - kFrameRecords) return -1;
+    const FrameRecord& r = g_frames[i % kFrameRecords];
+    return cost ? r.costMs : r.startMs;
 }
 
 EMSCRIPTEN_KEEPALIVE void tallowbrine_back() { web::queueBackKey(); }

@@ -53,6 +53,16 @@
     // The running game's nodes and stored keys, as the driver's dump and store write them.
     dump: () => JSON.parse(Module.UTF8ToString(Module._tallowbrine_inspect(0))),
     store: () => JSON.parse(Module.UTF8ToString(Module._tallowbrine_inspect(1))),
+    // The frame callback's cost, timed inside it: [{at, ms}] for recorded frames from `since`.
+    frameCosts: (since = 0) => {
+      const out = [];
+      for (let i = since; i < Module._tallowbrine_frames_recorded(); ++i) {
+        const ms = Module._tallowbrine_frame_record(i, 1);
+        if (ms >= 0) out.push({at: Module._tallowbrine_frame_record(i, 0), ms});
+      }
+      return out;
+    },
+    framesRecorded: () => Module._tallowbrine_frames_recorded(),
     run: () => Promise.reject(new Error('the driver runs only in a page opened with ?driver')),
   };
   let resolveReady;
