@@ -36,10 +36,16 @@ tallowbrine_web_library(SQLite::SQLite3 libsqlite3.a)
 # No threads in the page: they need cross-origin isolation that a plain host does not send.
 add_library(Threads::Threads INTERFACE IMPORTED GLOBAL)
 
-# RapidJSON is header-only; its own folder, so the desktop's /usr/include stays out of the sysroot.
+# RapidJSON and CLI11 are header-only: Debian's copies in a folder of their own, so the desktop's
+# /usr/include stays out of the sysroot.
 set(_rapidjson_root "${CMAKE_BINARY_DIR}/web-include")
 file(MAKE_DIRECTORY "${_rapidjson_root}")
-file(CREATE_LINK /usr/include/rapidjson "${_rapidjson_root}/rapidjson" SYMBOLIC)
+foreach(_headers rapidjson CLI)
+  if(NOT EXISTS "/usr/include/${_headers}")
+    message(FATAL_ERROR "/usr/include/${_headers} is missing: run scripts/install-deps.sh build")
+  endif()
+  file(CREATE_LINK "/usr/include/${_headers}" "${_rapidjson_root}/${_headers}" SYMBOLIC)
+endforeach()
 # A system folder, as /usr/include is on the desktop: its warnings are not ours.
 include_directories(SYSTEM "${_rapidjson_root}")
 set(RAPIDJSON_INCLUDE_DIR "")
@@ -47,3 +53,10 @@ set(RAPIDJSON_INCLUDE_DIR "")
 # Exceptions on, so error paths behave as on the desktop (emcc turns catching off by default).
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
+
+# find_package(CLI11) in app/ finds this stand-in: the emscripten toolchain searches only its own
+# sysroot, and Debian's config would put /usr/include on the page's include path.
+set(_web_cmake "${CMAKE_BINARY_DIR}/web-cmake")
+file(WRITE "${_web_cmake}/CLI11Config.cmake"
+     "if(NOT TARGET CLI11::CLI11)\n  add_library(CLI11::CLI11 INTERFACE IMPORTED)\nendif()\n")
+set(CLI11_DIR "${_web_cmake}" CACHE PATH "CLI11 for the page: Debian's headers in web-include" FORCE)
