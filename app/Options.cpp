@@ -8,6 +8,10 @@
 #include <set>
 #include <utility>
 
+#include "app/ScriptParser.h"
+#include "engine/Quoted.h"
+#include "engine/Renderer.h"
+
 namespace app {
 namespace {
 
@@ -28,8 +32,8 @@ std::optional<engine::Size> parseFrameSize(const std::string& text) {
     if (x == std::string::npos) return std::nullopt;
     const auto w = parseWhole<int>(text.substr(0, x));
     const auto h = parseWhole<int>(text.substr(x + 1));
-    // A frame beyond this would ask for gigabytes of offscreen pixels.
-    constexpr int kMaxSide = 16384;
+    // What a texture and a capture can hold; a frame of 16384x16384 took gigabytes.
+    constexpr int kMaxSide = engine::kMaxTextureSide;
     if (!w || !h || *w <= 0 || *h <= 0 || *w > kMaxSide || *h > kMaxSide) return std::nullopt;
     return engine::Size(static_cast<float>(*w), static_cast<float>(*h));
 }
@@ -80,7 +84,7 @@ OptionsResult parseOptions(const std::vector<std::string>& args) {
         return {std::nullopt, what};
     }
     if (const auto extras = cli.remaining(); !extras.empty())
-        return {std::nullopt, "unknown argument '" + extras.front() + "' (try --help)"};
+        return {std::nullopt, "unknown argument " + engine::quoted(extras.front()) + " (try --help)"};
     for (const auto& [name, value] : {std::pair{"--size", &size}, {"--data-dir", &options.dataDir},
                                       {"--assets", &options.assetsDir}, {"--seed", &seed},
                                       {"--trace", &options.traceFile}, {"--script", &options.scriptFile}}) {
@@ -88,11 +92,15 @@ OptionsResult parseOptions(const std::vector<std::string>& args) {
     }
     if (cli.count("--size")) {
         options.framePixels = parseFrameSize(size);
-        if (!options.framePixels) return {std::nullopt, "--size wants WxH in pixels, e.g. 720x1280, not '" + size + "'"};
+        if (!options.framePixels) {
+            return {std::nullopt, "--size wants WxH in pixels, each from 1 to " + std::to_string(engine::kMaxTextureSide) +
+                                      ", e.g. 720x1280, not " + engine::quoted(size)};
+        }
     }
     if (cli.count("--seed")) {
         options.seed = parseWhole<uint32_t>(seed);
-        if (!options.seed) return {std::nullopt, "--seed wants a whole number from 0 to 4294967295, not '" + seed + "'"};
+        if (!options.seed)
+            return {std::nullopt, "--seed wants a whole number from 0 to 4294967295, not " + engine::quoted(seed)};
     }
     return {options, {}};
 }
@@ -113,11 +121,12 @@ Options withAbsolutePaths(Options options) {
 std::string versionText() { return std::string("tallowbrine ") + TALLOWBRINE_VERSION + "\n"; }
 
 std::string usageText() {
-    return "usage: tallowbrine [--headless] [--size WxH] [--data-dir DIR] [--assets DIR] [--seed N]\n"
+    return std::string("usage: tallowbrine [--headless] [--size WxH] [--data-dir DIR] [--assets DIR] [--seed N]\n") +
            "                   [--mute] [--no-ads] [--trace FILE] [--script FILE] [--version]\n"
            "  --headless       no window: time moves only by the script, 1/60 s a frame\n"
-           "  --size WxH       frame in pixels (default 720x1280 headless, else the largest 9:16\n"
-           "                   frame within 90% of the display's height)\n"
+           "  --size WxH       frame in pixels, at most " + std::to_string(engine::kMaxTextureSide) +
+           " a side (default 720x1280 headless,\n"
+           "                   else the largest 9:16 frame within 90% of the display's height)\n"
            "  --data-dir DIR   store, screenshots, analytics (default $XDG_DATA_HOME/tallowbrine,\n"
            "                   else ~/.local/share/tallowbrine); one program a folder at a time\n"
            "  --assets DIR     assets folder (default: the first that holds the atlas of\n"
@@ -128,6 +137,8 @@ std::string usageText() {
            "  --no-ads         no banner or interstitials; videos reward at once\n"
            "  --trace FILE     append every platform call, url and sound as JSON lines\n"
            "  --script FILE    run a script of commands; in a window too, one 1/60 s frame a step\n"
+           "                   (at most " + std::to_string(kMaxScriptBytes >> 20) + " MB, lines of at most " +
+           std::to_string(kMaxScriptLineBytes >> 10) + " KiB)\n"
            "  --version        print the version and exit\n"
            "exit codes: 0 done, 2 bad arguments, script line, assets or data folder, 3 a script\n"
            "command that failed\n";

@@ -35,7 +35,7 @@ struct OptionsResult {
 /// Parses argv[1..]; never exits, so tests can feed it tables of argument lists.
 OptionsResult parseOptions(const std::vector<std::string>& args);
 
-/// "WxH" with positive whole numbers, both at most 16384.
+/// "WxH" with positive whole numbers, both at most engine::kMaxTextureSide.
 std::optional<engine::Size> parseFrameSize(const std::string& text);
 
 /// `path` made absolute against the working directory; empty and absolute paths as they are.

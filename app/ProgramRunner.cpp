@@ -1,8 +1,6 @@
 #include "app/ProgramRunner.h"
 
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -19,6 +17,7 @@
 #include "engine/EngineContext.h"
 #include "engine/FileUtils.h"
 #include "engine/HeadlessLoop.h"
+#include "engine/Quoted.h"
 #include "engine/Random.h"
 #include "engine/Window.h"
 
@@ -60,15 +59,6 @@ private:
     engine::Window& window_;
     std::chrono::steady_clock::time_point next_;
 };
-
-std::optional<std::string> readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return text.str();
-}
 
 void runWindowUntilEnd(engine::Window& window) {
     WindowClock clock(window);
@@ -134,12 +124,13 @@ namespace {
 bool loadScript(const std::string& path, std::vector<ScriptCommand>& commands, std::ostream& err) {
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        err << "cannot read script '" << path << "': it is a folder\n";
+        err << "cannot read script " << engine::quotedPath(path) << ": it is a folder\n";
         return false;
     }
-    const auto text = readFile(path);
+    std::string why;
+    const auto text = readScriptFile(path, &why);
     if (!text) {
-        err << "cannot read script '" << path << "'\n";
+        err << why << "\n";
         return false;
     }
     ParsedScript parsed = parseScript(*text);
@@ -170,7 +161,7 @@ bool setUpFiles(const RunConfig& config, std::ostream& err) {
         // getWritablePath() says why in its own line when it cannot make the default folder.
         if (!engine::FileUtils::createDirectory(files->getWritablePath())) return false;
     } else if (!engine::FileUtils::createDirectory(options.dataDir)) {
-        err << "cannot create the data directory '" << options.dataDir << "'\n";
+        err << "cannot create the data directory " << engine::quotedPath(options.dataDir) << "\n";
         return false;
     } else {
         files->setWritablePath(options.dataDir);

@@ -13,6 +13,7 @@
 #include "engine/Json.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Node.h"
+#include "engine/Quoted.h"
 #include "engine/Scene.h"
 
 namespace app {
@@ -37,11 +38,12 @@ void writeNodeOrNull(engine::JsonWriter& w, const Node* node) {
 
 std::string writeTextFile(const std::string& path, const std::string& text) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return "cannot write '" + path + "': " + std::strerror(errno);
+    if (!f) return "cannot write " + engine::quotedPath(path) + ": " + std::strerror(errno);
     const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
     const int writeErrno = errno;
     const bool closed = std::fclose(f) == 0;
-    if (!written || !closed) return "cannot write '" + path + "': " + std::strerror(written ? errno : writeErrno);
+    if (!written || !closed)
+        return "cannot write " + engine::quotedPath(path) + ": " + std::strerror(written ? errno : writeErrno);
     return {};
 }
 
@@ -154,8 +156,8 @@ std::string ScriptDriver::capture(const std::string& path) {
         outcome->ok = ok;
     });
     for (int i = 0; i < kCaptureWaitFrames && !outcome->done && !runLoopEnded(); ++i) clock_.stepFrame();
-    if (!outcome->done) return "capture of '" + path + "' did not finish";
-    if (!outcome->ok) return "capture of '" + path + "' failed";
+    if (!outcome->done) return "capture of " + engine::quotedPath(path) + " did not finish";
+    if (!outcome->ok) return "capture of " + engine::quotedPath(path) + " failed";
     return {};
 }
 
@@ -188,7 +190,8 @@ std::string ScriptDriver::execute(const ScriptCommand& c) {
         if (!node) {
             // The first scene starts running with the first frame, so a press before any frame finds nothing.
             const bool started = director->getRunningScene() != nullptr;
-            return "no visible node named '" + c.text + "'" + (started ? "" : " (no scene runs before the first frame; wait first)");
+            return "no visible node named " + engine::quoted(c.text) +
+                   (started ? "" : " (no scene runs before the first frame; wait first)");
         }
         const engine::Rect box = node->getWorldBoundingBox();
         input_.tap({box.getMidX(), box.getMidY()});

@@ -9,7 +9,9 @@
 #include <sstream>
 
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
+
+#include "engine/Json.h"
+#include "engine/Quoted.h"
 
 namespace app {
 namespace {
@@ -108,7 +110,7 @@ LineParse parseLine(const std::string& line) {
     const std::string name = body.substr(0, nameEnd);
     const auto found = syntaxTable().find(name);
     if (found == syntaxTable().end()) {
-        out.error = "unknown command '" + name + "'";
+        out.error = "unknown command " + engine::quoted(name);
         return out;
     }
     const Syntax& syntax = found->second;
@@ -127,7 +129,7 @@ LineParse parseLine(const std::string& line) {
         for (const std::string& a : args) {
             const auto n = parseNumber(a);
             if (!n) {
-                out.error = "'" + a + "' is not a number";
+                out.error = engine::quoted(a) + " is not a number";
                 return false;
             }
             numbers.push_back(*n);
@@ -168,7 +170,7 @@ LineParse parseLine(const std::string& line) {
         } else if (args[0] == "alt") {
             c.key = engine::KeyCode::LeftAlt;
         } else {
-            out.error = "key wants back or alt, not '" + args[0] + "'";
+            out.error = "key wants back or alt, not " + engine::quoted(args[0]);
             return out;
         }
         break;
@@ -177,7 +179,9 @@ LineParse parseLine(const std::string& line) {
         std::string why;
         const auto value = parseStoreValue(args[1], &why);
         if (!value) {
-            out.error = "set " + args[0] + ": " + why;
+            // A plain key reads better bare; anything odd in it is shown escaped.
+            const std::string key = engine::quoted(args[0]) == "'" + args[0] + "'" ? args[0] : engine::quoted(args[0]);
+            out.error = "set " + key + ": " + why;
             return out;
         }
         c.value = *value;
@@ -207,17 +211,21 @@ std::optional<engine::KeyValueStore::Value> parseStoreValue(const std::string& j
         if (error) *error = why;
         return std::nullopt;
     };
+    // A value is one literal; a deep array is refused before the parser sees it.
+    constexpr engine::JsonLimits kValueLimits{kMaxScriptLineBytes, 8};
     rapidjson::Document doc;
-    doc.Parse(json.c_str(), json.size());
-    if (doc.HasParseError())
-        return fail("'" + json + "' is not JSON (" + rapidjson::GetParseError_En(doc.GetParseError()) + ")");
+    std::string why;
+    if (!engine::readJson(json, doc, kValueLimits, &why)) {
+        // readJson's reason already says "not JSON (...)" when the text does not parse.
+        return fail(engine::quoted(json) + (why.rfind("not JSON", 0) == 0 ? " is " : " is not JSON: ") + why);
+    }
     if (doc.IsBool()) return doc.GetBool();
     if (doc.IsInt()) return doc.GetInt();
     if (doc.IsString()) return std::string(doc.GetString(), doc.GetStringLength());
     if (doc.IsNumber())
-        return fail(doc.IsDouble() ? "'" + json + "' is not a whole number; only ints are stored"
-                                   : "'" + json + "' does not fit a 32-bit int");
-    return fail("'" + json + "' is not an int, true, false or a string");
+        return fail(doc.IsDouble() ? engine::quoted(json) + " is not a whole number; only ints are stored"
+                                   : engine::quoted(json) + " does not fit a 32-bit int");
+    return fail(engine::quoted(json) + " is not an int, true, false or a string");
 }
 
 ParsedScript parseScript(const std::string& text) {
@@ -227,6 +235,12 @@ ParsedScript parseScript(const std::string& text) {
     int number = 0;
     while (std::getline(in, line)) {
         ++number;
+        if (line.size() > kMaxScriptLineBytes) {
+            out.commands.clear();
+            out.error = ScriptError{number, "the line is " + std::to_string(line.size()) + " bytes; a script line may be at most " +
+                                                std::to_string(kMaxScriptLineBytes)};
+            return out;
+        }
         const std::string body = trim(line);
         if (body.empty() || body[0] == '#') continue;
         LineParse parsed = parseLine(body);

@@ -44,7 +44,16 @@ struct ParsedScript {
     std::optional<ScriptError> error;
 };
 
+/// Far beyond any script we write, and small enough that reading one is never a memory hazard.
+constexpr size_t kMaxScriptBytes = 8 * 1024 * 1024;
+/// Room for a `set` of the largest saved game, escaped.
+constexpr size_t kMaxScriptLineBytes = 256 * 1024;
+
 ParsedScript parseScript(const std::string& text);
+
+/// The text of a script file, or nothing with one line of why in *error: it cannot be read, is
+/// not a plain file... or is longer than kMaxScriptBytes (a device such as /dev/zero never ends).
+std::optional<std::string> readScriptFile(const std::string& path, std::string* error);
 
 /// A JSON literal for `set`: an int, true/false or a string; anything else explains itself.
 std::optional<engine::KeyValueStore::Value> parseStoreValue(const std::string& json, std::string* error);

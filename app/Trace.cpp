@@ -6,6 +6,7 @@
 #include "engine/Audio.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
+#include "engine/Quoted.h"
 
 namespace app {
 namespace {
@@ -61,7 +62,7 @@ CallLog::~CallLog() {
 bool CallLog::openTrace(const std::string& path, std::string* error) {
     std::FILE* f = std::fopen(path.c_str(), "a");
     if (!f) {
-        if (error) *error = "cannot open trace file '" + path + "': " + std::strerror(errno);
+        if (error) *error = "cannot open trace file " + engine::quotedPath(path) + ": " + std::strerror(errno);
         return false;
     }
     if (trace_) std::fclose(trace_);

@@ -1,4 +1,6 @@
+#include <exception>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -6,7 +8,9 @@
 #include "app/ProgramRunner.h"
 #include "game/platform/AppDelegate.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int run(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     app::OptionsResult parsed = app::parseOptions(args);
     if (!parsed.options) {
@@ -25,4 +29,18 @@ int main(int argc, char** argv) {
     config.options = *parsed.options;
     config.makeApplication = createGameApplication;
     return app::runProgram(config, std::cerr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Whatever slipped past the limits ends in one line and a failure code, never an abort.
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::cerr << "tallowbrine: out of memory\n";
+    } catch (const std::exception& e) {
+        std::cerr << "tallowbrine: " << e.what() << "\n";
+    }
+    return 3;
 }

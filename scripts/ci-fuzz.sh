@@ -23,6 +23,7 @@ fuzzers=(
   "script      script.dict  16384"
   "store       -            16384"
   "saved_game  -            70000"
+  "image_header -           4096"
 )
 
 pids=()

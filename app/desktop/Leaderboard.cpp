@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <rapidjson/document.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +18,8 @@ namespace app::desktop {
 namespace {
 
 constexpr const char* kModule = "desktop";
+// Ten scores a mode take a few hundred bytes; a file far beyond that is not ours.
+constexpr engine::JsonLimits kFileLimits{256 * 1024, 8};
 
 bool validMode(int mode) { return mode >= Leaderboard::kFirstMode && mode <= Leaderboard::kLastMode; }
 
@@ -140,13 +141,12 @@ void Leaderboard::ensureLoaded() {
 
 void Leaderboard::load(const std::string& file) {
     if (!fileExists(file)) return;
-    const auto text = engine::FileUtils::getInstance()->readText(file);
+    // A file past the limit is not read at all, only set aside.
+    const auto text = engine::FileUtils::getInstance()->readText(file, kFileLimits.maxBytes);
     rapidjson::Document doc;
     bool clean = text.has_value();
-    if (clean) {
-        doc.Parse(text->c_str(), text->size());
-        clean = !doc.HasParseError() && doc.IsObject();
-    }
+    std::string why;
+    if (clean) clean = engine::readJson(*text, doc, kFileLimits, &why) && doc.IsObject();
     if (clean) {
         for (int mode = kFirstMode; mode <= kLastMode; ++mode) {
             auto& list = modes_[static_cast<size_t>(mode - 1)];
@@ -163,7 +163,8 @@ void Leaderboard::load(const std::string& file) {
         writable_ = false;
         engine::logError(kModule, "'" + file + "' is damaged and cannot be moved aside; new scores are kept in memory only");
     } else {
-        engine::logError(kModule, "'" + file + "' is damaged; kept as '" + kept + "', the readable scores carry on");
+        engine::logError(kModule, "'" + file + "' is damaged" + (why.empty() ? "" : " (" + why + ")") + "; kept as '" + kept +
+                                      "', the readable scores carry on");
     }
 }
 

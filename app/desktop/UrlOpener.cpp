@@ -11,6 +11,7 @@
 
 #include "engine/Director.h"
 #include "engine/Log.h"
+#include "engine/Quoted.h"
 #include "engine/Scheduler.h"
 
 extern char** environ;
@@ -143,7 +144,7 @@ UrlOpener::~UrlOpener() {
 void UrlOpener::open(const std::string& url) {
     const auto command = urlOpenCommand(url, program_);
     if (!command) {
-        engine::logError(kModule, "not opening '" + url + "': only http and https addresses are opened");
+        engine::logError(kModule, "not opening " + engine::quoted(url) + ": only http and https addresses are opened");
         return;
     }
     if (!spawnChildren_) return;

@@ -69,17 +69,24 @@ bool FileUtils::isFileExist(const std::string& nameOrPath) const {
     return !nameOrPath.empty() && isRegularFile(fullPathForFilename(nameOrPath));
 }
 
-std::optional<std::string> FileUtils::readText(const std::string& nameOrPath) const {
-    auto bytes = readBytes(nameOrPath);
+std::optional<std::string> FileUtils::readText(const std::string& nameOrPath, size_t maxBytes) const {
+    auto bytes = readBytes(nameOrPath, maxBytes);
     if (!bytes) return std::nullopt;
     return std::string(bytes->begin(), bytes->end());
 }
 
-std::optional<std::vector<unsigned char>> FileUtils::readBytes(const std::string& nameOrPath) const {
+std::optional<std::vector<unsigned char>> FileUtils::readBytes(const std::string& nameOrPath, size_t maxBytes) const {
     const std::string path = fullPathForFilename(nameOrPath);
     // Opening a directory "succeeds" with ifstream and then reads nothing; refuse it up front.
     std::ifstream in;
-    if (isRegularFile(path)) in.open(path, std::ios::binary);
+    struct stat st {};
+    const bool regular = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    if (regular && static_cast<unsigned long long>(st.st_size) > maxBytes) {
+        logWarning("files", "not reading '" + path + "': it is " + std::to_string(st.st_size) + " bytes, more than " +
+                                std::to_string(maxBytes));
+        return std::nullopt;
+    }
+    if (regular) in.open(path, std::ios::binary);
     if (!in.is_open()) {
         logWarning("files", "cannot read '" + path + "'");
         return std::nullopt;

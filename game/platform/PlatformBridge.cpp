@@ -1,13 +1,11 @@
 #include "game/platform/PlatformBridge.h"
 
 #include <cstdlib>
-#include <rapidjson/document.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
 #include <utility>
 #include <vector>
 
 #include "engine/FileUtils.h"
+#include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
 #include "game/progress/GameManager.h"
@@ -15,6 +13,8 @@
 namespace {
 
 constexpr const char* kSettingsFile = "config/platform.json";
+// A handful of addresses; anything far bigger or deeper is not a settings file.
+constexpr engine::JsonLimits kSettingsLimits{64 * 1024, 4};
 // Used only when the settings file is missing or lacks the address.
 constexpr const char* kDefaultSupportUrl = "https://corvalune.games/support/new";
 constexpr const char* kDefaultDeveloperUrl = "https://corvalune.games/games";
@@ -31,11 +31,15 @@ std::string settingsFileValue(const char* key) {
     // No file is a normal set-up (a phone shell ships none): the built-in addresses are meant for it.
     if (!files->isFileExist(kSettingsFile)) return {};
     // An unreadable file is reported by the file layer itself.
-    const auto text = files->readText(kSettingsFile);
+    const auto text = files->readText(kSettingsFile, kSettingsLimits.maxBytes);
     if (!text) return {};
     rapidjson::Document doc;
-    doc.Parse(text->c_str(), text->size());
-    if (doc.HasParseError() || !doc.IsObject()) {
+    std::string why;
+    if (!engine::readJson(*text, doc, kSettingsLimits, &why)) {
+        engine::logError("platform", std::string(kSettingsFile) + " is refused, " + why + "; using the built-in " + key);
+        return {};
+    }
+    if (!doc.IsObject()) {
         engine::logError("platform", std::string(kSettingsFile) + " is not a JSON object; using the built-in " + key);
         return {};
     }
@@ -62,7 +66,7 @@ void PCContactSupport() { engine::Platform::openUrl(supportPageUrl()); }
 std::string rateAppEventParameters(const std::string& triggeredBy) {
     // Written by a JSON writer, so a source with quotes or control characters stays valid JSON.
     rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    engine::JsonWriter writer(buffer);
     writer.StartObject();
     writer.Key("triggered_by");
     writer.String(triggeredBy.data(), static_cast<rapidjson::SizeType>(triggeredBy.size()));

@@ -6,6 +6,8 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "engine/Json.h"
+
 namespace {
 using JsonWriter = rapidjson::Writer<rapidjson::StringBuffer>;
 
@@ -50,7 +52,7 @@ Slots readSticks(const rapidjson::Value& entry) {
     return sticks;
 }
 
-void fail(std::string* error, const char* why) {
+void fail(std::string* error, const std::string& why) {
     if (error) *error = why;
 }
 }  // namespace
@@ -71,53 +73,13 @@ std::string writeSavedGame(const SavedGame& game) {
     return std::string(buffer.GetString(), buffer.GetSize());
 }
 
-int jsonNestingDepth(const std::string& text) {
-    int depth = 0;
-    int deepest = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (char c : text) {
-        if (inString) {
-            if (escaped) {
-                escaped = false;
-            } else if (c == '\\') {
-                escaped = true;
-            } else if (c == '"') {
-                inString = false;
-            }
-            continue;
-        }
-        switch (c) {
-            case '"': inString = true; break;
-            case '[':
-            case '{':
-                deepest = std::max(deepest, ++depth);
-                break;
-            case ']':
-            case '}':
-                if (depth > 0) --depth;
-                break;
-            default: break;
-        }
-    }
-    return deepest;
-}
-
 std::optional<SavedGame> readSavedGame(const std::string& text, std::string* error) {
     if (text.empty()) return std::nullopt;
-    if (text.size() > SavedGame::kMaxTextBytes) {
-        fail(error, "the saved game is too large");
-        return std::nullopt;
-    }
-    // The parser recurses once per level, so depth is bounded before it runs.
-    if (jsonNestingDepth(text) > SavedGame::kMaxDepth) {
-        fail(error, "the saved game is nested too deeply");
-        return std::nullopt;
-    }
+    // Nothing the game writes comes near these limits.
     rapidjson::Document doc;
-    doc.Parse(text.c_str(), text.size());
-    if (doc.HasParseError()) {
-        fail(error, "the saved game is not JSON");
+    std::string why;
+    if (!engine::readJson(text, doc, {SavedGame::kMaxTextBytes, SavedGame::kMaxDepth}, &why)) {
+        fail(error, "the saved game is " + why);
         return std::nullopt;
     }
     if (!doc.IsObject()) {
@@ -145,9 +107,7 @@ std::optional<SavedGame> readSavedGame(const std::string& text, std::string* err
 }
 
 std::optional<board::Cell> readStickRecords(const std::string& text) {
-    if (text.size() > SavedGame::kMaxTextBytes || jsonNestingDepth(text) > SavedGame::kMaxDepth) return std::nullopt;
     rapidjson::Document doc;
-    doc.Parse(text.c_str(), text.size());
-    if (doc.HasParseError()) return std::nullopt;
+    if (!engine::readJson(text, doc, {SavedGame::kMaxTextBytes, SavedGame::kMaxDepth})) return std::nullopt;
     return readSticks<board::Cell>(doc);
 }

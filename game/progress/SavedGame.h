@@ -39,6 +39,3 @@ std::optional<SavedGame> readSavedGame(const std::string& text, std::string* err
 /// One entry of records, `[{"a":angle,"c":colour}...]`, read by the same rules as an entry of a
 /// saved game (the tutorial's boards are written this way); nothing for text that is not JSON.
 std::optional<board::Cell> readStickRecords(const std::string& text);
-
-/// Nesting depth of JSON text (brackets outside strings), counted without parsing it.
-int jsonNestingDepth(const std::string& text);

@@ -131,21 +131,4 @@ TEST(SavedGameTest, CellEntriesBeyondTheNinthAreIgnored) {
     for (int i = 0; i < 9; ++i) EXPECT_EQ(game->cells[i], with({{0, i % 7}})) << i;
 }
 
-TEST(SavedGameTest, NestingDepthIgnoresBracketsInsideStrings) {
-    struct Case {
-        const char* text;
-        int depth;
-    };
-    const Case cases[] = {
-        {"", 0},
-        {"{}", 1},
-        {R"({"cells":[[{"a":1}]]})", 4},
-        {R"({"k":"[[[[[[[[[[[["})", 1},
-        {R"({"k":"\"[[[[[[[[[["})", 1},  // an escaped quote does not end the string
-        {R"({"k":"\\"}[[)", 2},           // an escaped backslash does
-        {"]]]][", 1},
-    };
-    for (const Case& c : cases) EXPECT_EQ(jsonNestingDepth(c.text), c.depth) << c.text;
-}
-
 }  // namespace

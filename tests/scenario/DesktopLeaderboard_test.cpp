@@ -105,7 +105,7 @@ TEST_F(DesktopLeaderboardTest, ScoresSurviveARestartAsValidJson) {
 TEST_F(DesktopLeaderboardTest, ADamagedFileIsKeptAsideAndItsReadableScoresCarryOn) {
     struct Case {
         const char* name;
-        const char* text;
+        std::string text;
         std::vector<int> endless;
     };
     const Case cases[] = {
@@ -115,6 +115,10 @@ TEST_F(DesktopLeaderboardTest, ADamagedFileIsKeptAsideAndItsReadableScoresCarryO
         {"a bad record", R"({"endless": [{"score": 70, "time": 1}, {"score": "x", "time": 2}, {"score": 9}]})", {70}},
         {"a mode that is no list", R"({"endless": [{"score": 30, "time": 1}], "moves": 12})", {30}},
         {"a score past int", R"({"endless": [{"score": 99999999999, "time": 1}, {"score": 4, "time": 1}]})", {4}},
+        // Parsing these once overflowed the stack, on every run and every new high score.
+        {"200,000 open brackets", std::string(200000, '['), {}},
+        {"deep inside a mode", R"({"endless": )" + std::string(5000, '[') + std::string(5000, ']') + "}", {}},
+        {"far too large", R"({"endless": [{"score": 8, "time": 1}], "pad": ")" + std::string(300 * 1024, 'x') + "\"}", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -112,6 +112,12 @@ TEST_F(DesktopUrlsTest, ARefusedAddressIsLoggedAndNotStarted) {
     opener.open("file:///etc/shadow");
     EXPECT_TRUE(spawned.empty());
     EXPECT_TRUE(logged("[desktop] not opening 'file:///etc/shadow'"));
+    // What was refused is echoed escaped and shortened, never raw to the terminal.
+    opener.open("javascript:\x1b]0;owned\x07\n");
+    EXPECT_TRUE(logged("[desktop] not opening 'javascript:\\x1b]0;owned\\x07\\n': only http"));
+    opener.open("ftp://" + std::string(1 << 20, 'a'));
+    EXPECT_TRUE(logged("[desktop] not opening 'ftp://" + std::string(74, 'a') + "\xE2\x80\xA6' (1048582 bytes): only http"));
+    EXPECT_TRUE(spawned.empty());
 }
 
 TEST_F(DesktopUrlsTest, StartedChildrenAreReapedWithoutWaitingForThem) {
@@ -189,6 +195,9 @@ TEST_F(DesktopUrlSettingsTest, TheFileGivesTheAddressAndItsFaultsFallBackToTheBu
         size_t logLines;
     };
     const std::string fallback = "https://fallback.example/";
+    // Parsing a million open brackets once overflowed the stack.
+    const std::string deep(1000000, '[');
+    const std::string huge = R"({"supportUrl": "https://file.example/help", "pad": ")" + std::string(100 * 1024, 'x') + "\"}";
     const Case cases[] = {
         {"from the file", R"({"supportUrl": "https://file.example/help"})", "https://file.example/help", 0},
         {"no file, as a phone shell has", nullptr, fallback, 0},
@@ -197,6 +206,8 @@ TEST_F(DesktopUrlSettingsTest, TheFileGivesTheAddressAndItsFaultsFallBackToTheBu
         {"key missing", R"({"developerUrl": "https://file.example/dev"})", fallback, 1},
         {"not a text", R"({"supportUrl": 42})", fallback, 1},
         {"empty text", R"({"supportUrl": ""})", fallback, 1},
+        {"a million open brackets", deep.c_str(), fallback, 1},
+        {"far too large", huge.c_str(), fallback, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -62,6 +62,11 @@ TEST(Options, BadArgumentsSayWhatIsWrong) {
         {{"--size", "720.5x1280"}, "--size wants WxH"},
         {{"--size", "99999x1280"}, "--size wants WxH"},
         {{"--size", "720X1280"}, "--size wants WxH"},
+        // Beyond what a texture and a capture hold: 16384x16384 once took gigabytes.
+        {{"--size", "16384x16384"}, "--size wants WxH in pixels, each from 1 to 4096"},
+        {{"--size", "720x4097"}, "--size wants WxH"},
+        {{"--\x1b[2J\x07"}, "unknown argument '--\\x1b[2J\\x07'"},
+        {{"--size", std::string(5000, '9')}, "' (5000 bytes)"},
         {{"--seed", "-1"}, "--seed wants a whole number"},
         {{"--seed", "4294967296"}, "--seed wants a whole number"},
         {{"--seed", "12ab"}, "--seed wants a whole number"},

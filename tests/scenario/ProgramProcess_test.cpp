@@ -131,6 +131,79 @@ TEST_F(ProgramProcess, AWindowRunsItsScriptInRealTime) {
     EXPECT_EQ(shot.height, 640);
 }
 
+// Each of these once read without end, overflowed the stack, took gigabytes or echoed the raw
+// bytes back; now each ends in one short, escaped line and exit 2.
+TEST_F(ProgramProcess, HostileInputEndsInOneShortLine) {
+    auto write = [&](const std::string& name, const std::string& text) {
+        std::ofstream(dir_ / name, std::ios::binary) << text;
+        return (dir_ / name).string();
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::string says;
+    };
+    const std::string data = (dir_ / "data").string();
+    const Case cases[] = {
+        {"a script that never ends", {"--headless", "--data-dir", data, "--script", "/dev/zero"},
+         "cannot read script '/dev/zero': longer than 8 MB, the most a script may be\n"},
+        {"a value 200,000 deep", {"--headless", "--data-dir", data, "--script", write("deep.txt", "set coins " + std::string(200000, '[') + "\n")},
+         "(200000 bytes) is not JSON: nested deeper than 8 levels\n"},
+        {"a line of a megabyte", {"--headless", "--data-dir", data, "--script", write("long.txt", "wait " + std::string(1 << 20, '1') + "\n")},
+         "script line 1: the line is 1048581 bytes; a script line may be at most 262144\n"},
+        {"a NUL after a number", {"--headless", "--data-dir", data, "--script", write("nul.txt", std::string("wait 0.1\0\n", 10))},
+         "script line 1: '0.1\\x00' is not a number\n"},
+        {"a frame no texture holds", {"--headless", "--size", "16384x16384", "--data-dir", data, "--script", script("ok.txt")},
+         "--size wants WxH in pixels, each from 1 to 4096"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Outcome o = run(c.args);
+        EXPECT_EQ(o.code, 2);
+        EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err.substr(0, 400);
+        EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << "one line";
+        EXPECT_LT(o.err.size(), 400u);
+        EXPECT_FALSE(fs::exists(dir_ / "store.json")) << "nothing of the script may run";
+    }
+}
+
+// Texts from a script go into the store as given; everything written out must still be valid JSON.
+TEST_F(ProgramProcess, EveryOutputIsValidUtf8WhateverTheScriptStored) {
+    std::ofstream(dir_ / "bytes.txt", std::ios::binary) << "set name \"a\xff" "b\"\nset k\xfe\xc0 1\nwait 0.2\n"
+                                                         "store store.json\ndump dump.json\ncalls calls.json\n";
+    const Outcome o = run({"--headless", "--data-dir", (dir_ / "data").string(), "--trace", "trace.jsonl", "--script",
+                           (dir_ / "bytes.txt").string()});
+    ASSERT_EQ(o.code, 0) << o.err;
+    auto validJson = [](const std::string& text) {
+        rapidjson::Document doc;
+        doc.Parse<rapidjson::kParseValidateEncodingFlag>(text.c_str(), text.size());
+        return !doc.HasParseError();
+    };
+    for (const char* file : {"store.json", "dump.json", "calls.json"}) EXPECT_TRUE(validJson(slurp(dir_ / file))) << file;
+    std::istringstream trace(slurp(dir_ / "trace.jsonl"));
+    for (std::string line; std::getline(trace, line);) EXPECT_TRUE(validJson(line)) << line;
+    rapidjson::Document store;
+    store.Parse(slurp(dir_ / "store.json").c_str());
+    ASSERT_TRUE(store.IsObject() && store.HasMember("name"));
+    EXPECT_STREQ(store["name"].GetString(), "a\xEF\xBF\xBD" "b") << "the bad byte reads as U+FFFD";
+    EXPECT_TRUE(store.HasMember("k\xEF\xBF\xBD\xEF\xBF\xBD"));
+}
+
+// The libraries under the window and the sound (ALSA, Wayland) print their own lines; they must
+// not come before the program's one line.
+TEST_F(ProgramProcess, LibraryChatterStaysOutOfTheErrorOutput) {
+    const Outcome noDisplay = run({"--data-dir", (dir_ / "data").string(), "--script", script("ok.txt")},
+                                  {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"XDG_RUNTIME_DIR", ""}, {"SDL_VIDEODRIVER", ""}});
+    EXPECT_EQ(noDisplay.code, 2);
+    EXPECT_EQ(noDisplay.err, "no display to open a window on; run with --headless\n");
+
+    // With the real sound driver: a machine without a sound card makes ALSA talk.
+    const Outcome window = run({"--data-dir", (dir_ / "data").string(), "--size", "360x640", "--script", script("ok.txt")},
+                               {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "alsa"}});
+    EXPECT_EQ(window.code, 0) << window.err;
+    EXPECT_EQ(window.err.find("ALSA lib"), std::string::npos) << window.err;
+}
+
 TEST_F(ProgramProcess, HelpListsEveryOption) {
     const Outcome o = run({"--help"});
     EXPECT_EQ(o.code, 0);

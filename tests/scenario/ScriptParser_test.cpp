@@ -147,6 +147,32 @@ TEST(ScriptParser, BadLinesNameTheLineAndTheFault) {
     }
 }
 
+TEST(ScriptParser, HostileLinesAreEchoedEscapedAndShort) {
+    struct Case {
+        std::string script;
+        std::string message;  // the start of the error text
+    };
+    const std::string deep(200000, '[');
+    const Case cases[] = {
+        {std::string("wait 0.1\0", 9), "script line 1: '0.1\\x00' is not a number"},
+        {"tap \x1b[2J\x1b[31m 2", "script line 1: '\\x1b[2J\\x1b[31m' is not a number"},
+        {"jump\xff\xfe", "script line 1: unknown command 'jump\\xff\\xfe'"},
+        {"key " + std::string(100000, 'b'), "script line 1: key wants back or alt, not '" + std::string(80, 'b') + "\xE2\x80\xA6' (100000 bytes)"},
+        {"set name\x07 5x", "script line 1: set 'name\\x07': '5x' is not JSON ("},
+        // A value this deep once overflowed the parser's stack.
+        {"set coins " + deep, "script line 1: set coins: '" + std::string(80, '[') + "\xE2\x80\xA6' (200000 bytes) is not JSON: nested deeper than 8 levels"},
+        {"wait 1\nset x " + std::string(300 * 1024, '7'), "script line 2: the line is 307206 bytes; a script line may be at most 262144"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        const app::ParsedScript parsed = parseScript(c.script);
+        ASSERT_TRUE(parsed.error);
+        const std::string text = parsed.error->toString();
+        EXPECT_EQ(text.rfind(c.message, 0), 0u) << text;
+        EXPECT_LT(text.size(), 400u);
+    }
+}
+
 TEST(ScriptParser, BadSetValuesAreRefused) {
     struct Case {
         const char* value;

@@ -17,8 +17,10 @@ public:
     /// An asset name → a path: absolute names pass unchanged, others are joined to the root.
     std::string fullPathForFilename(const std::string& name) const;
     bool isFileExist(const std::string& nameOrPath) const;
-    std::optional<std::string> readText(const std::string& nameOrPath) const;
-    std::optional<std::vector<unsigned char>> readBytes(const std::string& nameOrPath) const;
+    /// Nothing, with one log line, when the file cannot be read or is larger than `maxBytes`.
+    std::optional<std::string> readText(const std::string& nameOrPath, size_t maxBytes = kNoLimit) const;
+    std::optional<std::vector<unsigned char>> readBytes(const std::string& nameOrPath, size_t maxBytes = kNoLimit) const;
+    static constexpr size_t kNoLimit = static_cast<size_t>(-1);
 
     /// The writable data directory (store, screenshots, analytics), created 0700 on demand.
     /// Default: $XDG_DATA_HOME/tallowbrine, else ~/.local/share/tallowbrine.

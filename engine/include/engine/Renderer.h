@@ -77,6 +77,10 @@ private:
 };
 
 /// RGBA8 pixels, rows top to bottom.
+/// The largest side of an image, a texture and a frame: every GPU we aim at holds it, and a
+/// frame or capture of that size still takes only 64 MB.
+constexpr int kMaxTextureSide = 4096;
+
 struct Image {
     int width = 0, height = 0;
     std::vector<uint8_t> pixels;

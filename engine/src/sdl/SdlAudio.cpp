@@ -7,6 +7,7 @@
 #include "engine/Audio.h"
 #include "engine/Log.h"
 #include "engine/Window.h"
+#include "sdl/QuietLibraries.h"
 
 namespace engine {
 namespace {
@@ -19,6 +20,7 @@ public:
     ~MixerAudioBackend() override { shutdown(); }
 
     bool open() {
+        quietAudioLibraries();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             logWarning("audio", std::string("no audio device, playing silently: ") + SDL_GetError());
             return false;

@@ -8,17 +8,22 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <mutex>
-#include <unistd.h>
+#include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
+#include "ImageHeader.h"
 #include "engine/Log.h"
 
 namespace engine {
 namespace {
 
-// Guards against sizes whose byte count would overflow or exhaust memory.
-constexpr int kMaxImageSide = 16384;
+constexpr int kMaxImageSide = kMaxTextureSide;
+// The atlas is about 1 MB; a file far beyond that is refused before it is read whole.
+constexpr size_t kMaxImageFileBytes = 64 * 1024 * 1024;
 
 // IMG_Init is not thread-safe and the loader thread decodes too.
 void initImageLibrary() {
@@ -31,6 +36,28 @@ bool isRegularFile(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// The whole file, or nothing when it cannot be read or is larger than the limit.
+std::optional<std::vector<unsigned char>> readImageFile(const std::string& path, std::string* why) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        *why = "cannot open it";
+        return std::nullopt;
+    }
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (size < 0 || static_cast<unsigned long long>(size) > kMaxImageFileBytes) {
+        *why = "larger than " + std::to_string(kMaxImageFileBytes / (1024 * 1024)) + " MB";
+        return std::nullopt;
+    }
+    std::vector<unsigned char> bytes(static_cast<size_t>(size));
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) {
+        *why = "read error";
+        return std::nullopt;
+    }
+    return bytes;
+}
+
 }  // namespace
 
 bool tryDecodeImageFile(const std::string& path, Image& out, std::string* error) {
@@ -39,8 +66,19 @@ bool tryDecodeImageFile(const std::string& path, Image& out, std::string* error)
         return false;
     };
     if (!isRegularFile(path)) return fail("no such file (or not a plain file)");
+    std::string why;
+    const auto bytes = readImageFile(path, &why);
+    if (!bytes) return fail(why);
+    // Checked before decoding: a 32 KB file may declare a picture of gigabytes.
+    const auto declared = declaredImageSize(bytes->data(), bytes->size(), &why);
+    if (!declared) return fail(why);
+    if (declared->width <= 0 || declared->height <= 0 || declared->width > kMaxImageSide ||
+        declared->height > kMaxImageSide) {
+        return fail(format("it declares %lldx%lld pixels; a texture holds at most %dx%d", declared->width,
+                           declared->height, kMaxImageSide, kMaxImageSide));
+    }
     initImageLibrary();
-    SDL_Surface* loaded = IMG_Load(path.c_str());
+    SDL_Surface* loaded = IMG_Load_RW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1);
     if (!loaded) return fail(IMG_GetError());
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(loaded);

@@ -10,7 +10,7 @@
 namespace engine {
 namespace {
 
-constexpr int kMaxFrameSide = 16384;
+constexpr int kMaxFrameSide = kMaxTextureSide;
 
 bool validFrame(Size frame) {
     return frame.width >= 1 && frame.height >= 1 && frame.width <= kMaxFrameSide && frame.height <= kMaxFrameSide;

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "engine/Log.h"
+#include "sdl/QuietLibraries.h"
 
 namespace engine {
 
@@ -57,6 +58,7 @@ std::vector<std::string> displayDrivers(const char* waylandDisplay, const char* 
 }
 
 bool startVideo(std::string* error) {
+    quietDisplayLibraries();
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
     if (asked && *asked) {
         if (initVideoOnDisplay()) return true;

@@ -66,8 +66,9 @@ Window::~Window() = default;
 
 std::unique_ptr<Window> Window::create(const Options& options, std::string* error) {
     const Size frame = options.framePixels;
-    if (!(frame.width >= 1 && frame.height >= 1 && frame.width <= 16384 && frame.height <= 16384) ||
-        frame.width != std::floor(frame.width) || frame.height != std::floor(frame.height)) {
+    const bool fits = frame.width >= 1 && frame.height >= 1 && frame.width <= kMaxTextureSide &&
+                      frame.height <= kMaxTextureSide;
+    if (!fits || frame.width != std::floor(frame.width) || frame.height != std::floor(frame.height)) {
         setError(error, format("bad frame size %gx%g", double(frame.width), double(frame.height)));
         return nullptr;
     }
