@@ -35,37 +35,41 @@ std::unique_ptr<SdlSubmitter> SdlSubmitter::create(const engine::DrawList& list,
     }
     SDL_Texture* white = nullptr;
     std::map<engine::Texture2D*, SDL_Texture*> made;
+    // SDL blends a call one way: a call a run of one blend mode.
+    const auto& runs = list.runs();
     for (const engine::DrawBatch& batch : list.batches()) {
-        Batch b;
-        b.blendMode = sdlBlend(batch.blend);
-        b.firstIndex = int(batch.firstIndex);
-        b.indexCount = int(batch.indexCount);
-        if (batch.texture) {
-            auto found = made.find(batch.texture);
-            if (found == made.end()) {
-                engine::Image pixels;
-                SDL_Texture* texture =
-                    batch.texture->readImage(pixels) ? makeTexture(out->renderer_, pixels) : nullptr;
-                if (!texture) {
-                    *error = std::string("cannot make a texture: ") + SDL_GetError();
-                    return nullptr;
+        for (uint32_t r = batch.firstRun; r < batch.firstRun + batch.runCount; ++r) {
+            Batch b;
+            b.blendMode = sdlBlend(runs[r].blend);
+            b.firstIndex = int(runs[r].firstIndex);
+            b.indexCount = int(runs[r].indexCount);
+            if (batch.texture) {
+                auto found = made.find(batch.texture);
+                if (found == made.end()) {
+                    engine::Image pixels;
+                    SDL_Texture* texture =
+                        batch.texture->readImage(pixels) ? makeTexture(out->renderer_, pixels) : nullptr;
+                    if (!texture) {
+                        *error = std::string("cannot make a texture: ") + SDL_GetError();
+                        return nullptr;
+                    }
+                    out->textures_.push_back(texture);
+                    found = made.emplace(batch.texture, texture).first;
                 }
-                out->textures_.push_back(texture);
-                found = made.emplace(batch.texture, texture).first;
+                b.texture = found->second;
+            } else if (runs[r].blend != engine::BlendMode::Alpha) {
+                // The software triangle fill blends only with alpha; the engine takes a white texel.
+                if (!white) {
+                    engine::Image texel;
+                    texel.width = texel.height = 1;
+                    texel.pixels = {255, 255, 255, 255};
+                    white = makeTexture(out->renderer_, texel);
+                    out->textures_.push_back(white);
+                }
+                b.texture = white;
             }
-            b.texture = found->second;
-        } else if (batch.blend != engine::BlendMode::Alpha) {
-            // The software triangle fill blends only with alpha; the engine takes a white texel.
-            if (!white) {
-                engine::Image texel;
-                texel.width = texel.height = 1;
-                texel.pixels = {255, 255, 255, 255};
-                white = makeTexture(out->renderer_, texel);
-                out->textures_.push_back(white);
-            }
-            b.texture = white;
+            out->batches_.push_back(b);
         }
-        out->batches_.push_back(b);
     }
     for (const engine::Vertex& v : list.vertices()) {
         out->xy_.push_back(v.position.x * pixelsPerUnit);

@@ -13,6 +13,8 @@ void DrawList::clear() {
     batches_.clear();
     bounds_.clear();
     for (auto& list : batchIndices_) list.clear();
+    for (auto& runs : batchRuns_) runs.clear();
+    runs_.clear();
     for (auto& boxes : batchBoxes_) boxes.clear();
     flattened_ = true;
 }
@@ -32,13 +34,13 @@ static void widen(DrawList::Bounds& b, const DrawList::Bounds& by) {
     b.maxY = std::max(b.maxY, by.maxY);
 }
 
-size_t DrawList::batchToJoin(Texture2D* texture, BlendMode blend, const Bounds& box) const {
+size_t DrawList::batchToJoin(Texture2D* texture, const Bounds& box) const {
     const size_t count = batches_.size();
     if (count == 0) return count;
     const size_t window = std::max<size_t>(mergeWindow_, 1);
     for (size_t back = 1; back <= std::min(window, count); ++back) {
         const size_t i = count - back;
-        if (batches_[i].texture == texture && batches_[i].blend == blend) return i;
+        if (batches_[i].texture == texture) return i;
         const Bounds& all = bounds_[i];
         if (!overlaps(box.minX, box.minY, box.maxX, box.maxY, all.minX, all.minY, all.maxX, all.maxY)) continue;
         // Moving the triangles ahead of something they cover would change the picture.
@@ -82,12 +84,13 @@ void DrawList::addTriangles(Texture2D* texture, BlendMode blend, const Vertex* v
     const int base = static_cast<int>(vertices_.size());
     vertices_.insert(vertices_.end(), vertices, vertices + vertexCount);
 
-    const size_t target = batchToJoin(texture, blend, box);
+    const size_t target = batchToJoin(texture, box);
     if (target == batches_.size()) {
-        batches_.push_back({texture, blend, 0, 0});
+        batches_.push_back({texture, 0, 0, 0, 0});
         bounds_.push_back(box);
         if (batchIndices_.size() < batches_.size()) batchIndices_.emplace_back();
         if (batchBoxes_.size() < batches_.size()) batchBoxes_.emplace_back();
+        if (batchRuns_.size() < batches_.size()) batchRuns_.emplace_back();
     } else {
         widen(bounds_[target], box);
     }
@@ -99,14 +102,25 @@ void DrawList::addTriangles(Texture2D* texture, BlendMode blend, const Vertex* v
     std::vector<int>& list = batchIndices_[target];
     for (size_t i = 0; i < indexCount; ++i) list.push_back(base + indices[i]);
     batches_[target].indexCount += static_cast<uint32_t>(indexCount);
+    std::vector<BlendRun>& runs = batchRuns_[target];
+    if (runs.empty() || runs.back().blend != blend) runs.push_back({blend, 0, 0});
+    runs.back().indexCount += static_cast<uint32_t>(indexCount);
     flattened_ = false;
 }
 
 void DrawList::finish() const {
     if (flattened_) return;
     indices_.clear();
+    runs_.clear();
     for (size_t i = 0; i < batches_.size(); ++i) {
         batches_[i].firstIndex = static_cast<uint32_t>(indices_.size());
+        batches_[i].firstRun = static_cast<uint32_t>(runs_.size());
+        batches_[i].runCount = static_cast<uint32_t>(batchRuns_[i].size());
+        uint32_t first = batches_[i].firstIndex;
+        for (const BlendRun& run : batchRuns_[i]) {
+            runs_.push_back({run.blend, first, run.indexCount});
+            first += run.indexCount;
+        }
         indices_.insert(indices_.end(), batchIndices_[i].begin(), batchIndices_[i].end());
     }
     flattened_ = true;
@@ -124,9 +138,14 @@ bool DrawList::drawsTheSameAs(const DrawList& other) const {
         indices().size() != other.indices().size())
         return false;
     for (size_t i = 0; i < mine.size(); ++i)
-        if (mine[i].texture != theirs[i].texture || mine[i].blend != theirs[i].blend ||
-            mine[i].firstIndex != theirs[i].firstIndex || mine[i].indexCount != theirs[i].indexCount)
+        if (mine[i].texture != theirs[i].texture || mine[i].firstIndex != theirs[i].firstIndex ||
+            mine[i].indexCount != theirs[i].indexCount || mine[i].runCount != theirs[i].runCount)
             return false;
+    const auto& myRuns = runs();
+    const auto& theirRuns = other.runs();
+    if (myRuns.size() != theirRuns.size()) return false;
+    for (size_t i = 0; i < myRuns.size(); ++i)
+        if (myRuns[i].blend != theirRuns[i].blend || myRuns[i].indexCount != theirRuns[i].indexCount) return false;
     static_assert(sizeof(Vertex) == sizeof(Vec2) + sizeof(Color4B) + 2 * sizeof(float), "vertices have no padding");
     return std::memcmp(vertices_.data(), other.vertices_.data(), vertices_.size() * sizeof(Vertex)) == 0 &&
            std::memcmp(indices_.data(), other.indices_.data(), indices_.size() * sizeof(int)) == 0;

@@ -2,7 +2,9 @@
 // Small helpers shared by the engine's drawable nodes.
 #include <cmath>
 #include <cstdint>
+#include <string>
 
+#include "engine/Particles.h"
 #include "engine/Types.h"
 
 namespace engine {
@@ -20,6 +22,10 @@ inline Color4B tintColor(const Color3B& displayed, uint8_t opacity, BlendMode bl
 inline Color4B multiply(const Color4B& x, const Color4B& y) {
     return {mul8(x.r, y.r), mul8(x.g, y.g), mul8(x.b, y.b), mul8(x.a, y.a)};
 }
+
+/// The texture for an effect's image file: its place in the atlas where it was composed there
+/// (so the effect batches with the atlas), else its own texture. Null when it cannot be loaded.
+Texture2D* loadEffectTexture(const std::string& file, TextureArea& area);
 
 inline bool isFiniteSize(const Size& s) { return std::isfinite(s.width) && std::isfinite(s.height); }
 

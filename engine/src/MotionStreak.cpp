@@ -39,7 +39,7 @@ bool MotionStreak::init(float fade, float minSeg, float stroke, const Color3B& c
     stroke_ = stroke;
     setColor(color);
     // Without its texture the ribbon is drawn in plain colour (the cache logs the file).
-    if (!textureFile.empty()) texture_ = TextureCache::getInstance()->addImage(textureFile);
+    if (!textureFile.empty()) texture_ = loadEffectTexture(textureFile, area_);
     return true;
 }
 
@@ -91,9 +91,10 @@ void MotionStreak::drawRibbon(Renderer& renderer, const AffineTransform& parentT
         float life = std::clamp(1 - points_[i].age / fade_, 0.0f, 1.0f);
         auto alpha = static_cast<uint8_t>(std::lround(life * displayedOpacity_));
         Color4B color(displayedColor_, alpha);
-        float u = static_cast<float>(i) / static_cast<float>(n - 1);  // oldest 0, newest 1
-        vertices.push_back({parentToWorld.apply(points_[i].pos + normal), color, u, 0});
-        vertices.push_back({parentToWorld.apply(points_[i].pos - normal), color, u, 1});
+        const float along = static_cast<float>(i) / static_cast<float>(n - 1);  // oldest 0, newest 1
+        const float u = area_.u0 + (area_.u1 - area_.u0) * along;
+        vertices.push_back({parentToWorld.apply(points_[i].pos + normal), color, u, area_.v0});
+        vertices.push_back({parentToWorld.apply(points_[i].pos - normal), color, u, area_.v1});
     }
     for (int i = 0; i + 1 < static_cast<int>(n); ++i)
         for (int k : {0, 1, 2, 1, 3, 2}) indices.push_back(2 * i + k);

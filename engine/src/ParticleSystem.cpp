@@ -122,17 +122,20 @@ ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
         return nullptr;
     }
     Texture2D* texture = nullptr;
+    TextureArea area;
     const std::string& file = parsed.config.textureFile;
     if (!file.empty()) {
         size_t slash = plistFile.find_last_of('/');
         std::string folder = slash == std::string::npos ? std::string() : plistFile.substr(0, slash + 1);
         // An unloadable texture is logged by the cache; the particles then draw as plain squares.
-        texture = TextureCache::getInstance()->addImage(file[0] == '/' ? file : folder + file);
+        texture = loadEffectTexture(file[0] == '/' ? file : folder + file, area);
     } else if (parsed.embeddedTexture) {
         logWarning("particles", "particle file '" + plistFile + "': embedded texture data is not supported; "
                                 "drawing plain squares");
     }
-    return createWithConfig(parsed.config, texture);
+    ParticleSystem* system = createWithConfig(parsed.config, texture);
+    if (system) system->area_ = area;
+    return system;
 }
 
 ParticleSystem* ParticleSystem::createWithConfig(const ParticleConfig& config, Texture2D* texture) {
@@ -284,7 +287,7 @@ void ParticleSystem::draw(Renderer& renderer, const AffineTransform& nodeToWorld
         Color4F c = clampColor(p.color);
         const Color4B color = multiply(Color4B(to8(c.r), to8(c.g), to8(c.b), to8(c.a)), node);
         const Vec2 offsets[4] = {{-half, -half}, {half, -half}, {-half, half}, {half, half}};
-        const float us[4] = {0, 1, 0, 1}, vs[4] = {1, 1, 0, 0};
+        const float us[4] = {area_.u0, area_.u1, area_.u0, area_.u1}, vs[4] = {area_.v1, area_.v1, area_.v0, area_.v0};
         const int base = static_cast<int>(vertices.size());
         for (int k = 0; k < 4; ++k) {
             Vec2 o = offsets[k];

@@ -160,14 +160,17 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistFile, Tex
     std::vector<std::string> rejected = list.rejected;
     const float texW = static_cast<float>(texture->getPixelsWide());
     const float texH = static_cast<float>(texture->getPixelsHigh());
+    std::vector<Rect> taken;
     for (auto& e : list.frames) {
         const Rect& r = e.rect;
+        taken.push_back(r);
         if (r.getMinX() < 0 || r.getMinY() < 0 || r.getMaxX() > texW || r.getMaxY() > texH) {
             rejected.push_back(e.name + " (outside the texture)");
             continue;
         }
         frames_[e.name] = SpriteFrame::create(texture, r);
     }
+    noteAtlas(texture, std::move(taken));
     if (!rejected.empty())
         logWarning("sprite", format("frame list '%s': %zu frame(s) left out: ", plistFile.c_str(), rejected.size()) +
                                  joinNames(rejected));
@@ -184,6 +187,11 @@ SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) con
 
 bool SpriteFrameCache::hasFrame(const std::string& name) const { return frames_.count(name) != 0; }
 
-void SpriteFrameCache::removeAll() { frames_.clear(); }
+void SpriteFrameCache::removeAll() {
+    frames_.clear();
+    sharedImages_.clear();
+    atlas_.reset();
+    room_.reset();
+}
 
 }  // namespace engine

@@ -71,7 +71,32 @@ bool Texture2D::readImage(Image& out) const {
                                    decoded.width, decoded.height, width_, height_));
         return false;
     }
+    for (const Overlay& overlay : overlays_) paste(decoded, overlay.x, overlay.y, overlay.image);
     out = std::move(decoded);
+    return true;
+}
+
+void Texture2D::paste(Image& into, int x, int y, const Image& patch) {
+    const size_t row = size_t(patch.width) * 4;
+    for (int r = 0; r < patch.height; ++r)
+        std::copy_n(&patch.pixels[size_t(r) * row], row, &into.pixels[(size_t(y + r) * size_t(into.width) + size_t(x)) * 4]);
+}
+
+bool Texture2D::addOverlay(int x, int y, Image image) {
+    if (image.empty() || image.pixels.size() != size_t(image.width) * size_t(image.height) * 4 || x < 0 || y < 0 ||
+        image.width > width_ - x || image.height > height_ - y) {
+        logError("texture", format("cannot lay a %dx%d image at (%d, %d) over a %dx%d texture", image.width,
+                                   image.height, x, y, width_, height_));
+        return false;
+    }
+    if (!image_.empty()) paste(image_, x, y, image);
+    if (handle_ && handleOwner_ && !handleOwner_->updateTexture(handle_, x, y, image)) {
+        handleOwner_->destroyTexture(handle_);
+        handle_ = nullptr;
+        handleOwner_ = nullptr;
+    }
+    overlays_.push_back({x, y, std::move(image)});
+    contentChanged();
     return true;
 }
 
@@ -119,9 +144,7 @@ bool Texture2D::updateRegion(int x, int y, const Image& patch) {
     // The file no longer holds these pixels.
     sourceFile_.clear();
     contentChanged();
-    const size_t row = size_t(patch.width) * 4;
-    for (int r = 0; r < patch.height; ++r)
-        std::copy_n(&patch.pixels[size_t(r) * row], row, &image_.pixels[(size_t(y + r) * size_t(width_) + size_t(x)) * 4]);
+    paste(image_, x, y, patch);
     // A backend that cannot patch makes the whole texture again from the kept image.
     if (handle_ && handleOwner_ && !handleOwner_->updateTexture(handle_, x, y, patch)) {
         handleOwner_->destroyTexture(handle_);

@@ -24,7 +24,7 @@ void quad(DrawList& list, Texture2D* texture, BlendMode blend = BlendMode::Alpha
     list.addQuad(texture, blend, v);
 }
 
-TEST(DrawListTest, ConsecutiveRunsOfOneTextureAndBlendShareABatch) {
+TEST(DrawListTest, ConsecutiveRunsOfOneTextureShareABatch) {
     struct Case {
         const char* what;
         std::vector<std::pair<int, BlendMode>> submissions;
@@ -33,7 +33,8 @@ TEST(DrawListTest, ConsecutiveRunsOfOneTextureAndBlendShareABatch) {
     const Case cases[] = {
         {"one atlas", {{1, BlendMode::Alpha}, {1, BlendMode::Alpha}, {1, BlendMode::Alpha}}, 1},
         {"plain colour between atlas quads splits", {{1, BlendMode::Alpha}, {0, BlendMode::Alpha}, {1, BlendMode::Alpha}}, 3},
-        {"a blend change splits", {{1, BlendMode::Alpha}, {1, BlendMode::Additive}, {1, BlendMode::Additive}}, 2},
+        // One batch, two runs: a backend that blends every mode alike draws it at once.
+        {"a blend change joins as a run of its own", {{1, BlendMode::Alpha}, {1, BlendMode::Additive}, {1, BlendMode::Additive}}, 1},
         {"two textures alternate", {{1, BlendMode::Alpha}, {2, BlendMode::Alpha}, {1, BlendMode::Alpha}, {2, BlendMode::Alpha}}, 4},
     };
     for (const Case& c : cases) {
@@ -48,6 +49,28 @@ TEST(DrawListTest, ConsecutiveRunsOfOneTextureAndBlendShareABatch) {
         EXPECT_EQ(indices, list.indices().size()) << c.what;
         EXPECT_EQ(list.vertices().size(), 4 * c.submissions.size()) << c.what;
     }
+}
+
+TEST(DrawListTest, RunsKeepEachBlendInOrderWithinItsBatch) {
+    DrawList list;
+    quad(list, fakeTexture(1), BlendMode::Alpha);
+    quad(list, fakeTexture(1), BlendMode::Additive);
+    quad(list, fakeTexture(1), BlendMode::Additive);
+    quad(list, fakeTexture(1), BlendMode::Alpha);
+    ASSERT_EQ(list.batches().size(), 1u);
+    const auto& runs = list.runs();
+    ASSERT_EQ(runs.size(), 3u);
+    const BlendMode blends[] = {BlendMode::Alpha, BlendMode::Additive, BlendMode::Alpha};
+    const uint32_t counts[] = {6, 12, 6};
+    uint32_t first = 0;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        EXPECT_EQ(runs[i].blend, blends[i]) << i;
+        EXPECT_EQ(runs[i].firstIndex, first) << i;
+        EXPECT_EQ(runs[i].indexCount, counts[i]) << i;
+        first += counts[i];
+    }
+    EXPECT_EQ(list.batches()[0].runCount, 3u);
+    EXPECT_EQ(list.runCount(), 3u);
 }
 
 TEST(DrawListTest, IndicesAreRebasedOntoTheSharedVertexArray) {

@@ -163,7 +163,8 @@ TEST_F(SdlRender, TexturesAreModulatedByVertexColour) {
     }
 }
 
-TEST_F(SdlRender, MakesOneGeometryCallPerBatch) {
+// SDL blends a call one way, so a batch of alpha and additive runs takes a call a run.
+TEST_F(SdlRender, MakesOneGeometryCallPerRunOfOneBlend) {
     engine::Texture2D* a = engine::Texture2D::createWithImage(checker());
     engine::Texture2D* b = engine::Texture2D::createWithImage(checker());
     ASSERT_TRUE(a && b);
@@ -174,9 +175,10 @@ TEST_F(SdlRender, MakesOneGeometryCallPerBatch) {
     addRect(list, 0, 0, 10, 10, {255, 0, 0, 255});
     addRect(list, 0, 0, 10, 10, {0, 255, 0, 255});
     addRect(list, 0, 0, 10, 10, {255, 255, 255, 255}, BlendMode::Alpha, a);
-    ASSERT_EQ(list.batches().size(), 5u);
+    ASSERT_EQ(list.batches().size(), 4u);
+    ASSERT_EQ(list.runCount(), 5u);
     draw(list);
-    EXPECT_EQ(backend_->getLastDrawCallCount(), list.batches().size());
+    EXPECT_EQ(backend_->getLastDrawCallCount(), list.runCount());
     draw(DrawList{});
     EXPECT_EQ(backend_->getLastDrawCallCount(), 0u);
 }

@@ -9,6 +9,11 @@
 
 namespace engine {
 
+/// Where a drawable's image lies in its texture (0..1; v down): all of it, or its place in the atlas.
+struct TextureArea {
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+};
+
 struct ParticleConfig {
     int maxParticles = 0;
     float duration = -1;  // −1: emits forever
@@ -71,6 +76,7 @@ protected:
     };
     ParticleConfig config_;
     RefPtr<Texture2D> texture_;
+    TextureArea area_;
     std::vector<Particle> particles_;
     float elapsed_ = 0;
     float emitCounter_ = 0;
@@ -104,6 +110,7 @@ protected:
     };
     std::vector<Point> points_;
     RefPtr<Texture2D> texture_;
+    TextureArea area_;
     float fade_ = 1, minSeg_ = 1, stroke_ = 1;
     bool fastMode_ = false;
     Vec2 lastRecorded_;

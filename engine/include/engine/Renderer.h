@@ -1,7 +1,7 @@
 #pragma once
 // One drawing path: nodes append textured, coloured triangles in design units (y up); triangles
-// that share texture and blend mode join one batch unless something drawn between them overlaps,
-// and the backend submits each batch with a single geometry call.
+// that share a texture join one batch unless something drawn between them overlaps, and the
+// backend submits each batch with a single call (or one per blend mode, where it must).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,11 +18,21 @@ struct Vertex {
     float u = 0, v = 0;  // 0..1, v down from the texture's top
 };
 
-struct DrawBatch {
-    Texture2D* texture = nullptr;  // null: plain colour
+/// Consecutive triangles of a batch drawn with one blend mode.
+struct BlendRun {
     BlendMode blend = BlendMode::Alpha;
     uint32_t firstIndex = 0;
     uint32_t indexCount = 0;
+};
+
+/// Triangles of one texture. Their blend modes may differ from run to run: a backend that draws
+/// every mode as premultiplied alpha (GL) draws the whole batch at once, others run by run.
+struct DrawBatch {
+    Texture2D* texture = nullptr;  // null: plain colour
+    uint32_t firstIndex = 0;
+    uint32_t indexCount = 0;
+    uint32_t firstRun = 0;  // into DrawList::runs()
+    uint32_t runCount = 0;
 };
 
 class DrawList {
@@ -49,7 +59,18 @@ public:
         finish();
         return batches_;
     }
+    /// Every batch's runs, in batch order.
+    const std::vector<BlendRun>& runs() const {
+        finish();
+        return runs_;
+    }
+    /// Draws of a backend that blends every mode alike: one a batch.
     size_t drawCallCount() const { return batches_.size(); }
+    /// Draws of a backend that needs one a blend mode: one a run.
+    size_t runCount() const {
+        finish();
+        return runs_.size();
+    }
     /// Whether drawing this list would give exactly the picture the other one gave (same
     /// vertices, indices and batches; textures compared by identity).
     bool drawsTheSameAs(const DrawList& other) const;
@@ -61,7 +82,7 @@ public:
 
 private:
     void finish() const;
-    size_t batchToJoin(Texture2D* texture, BlendMode blend, const Bounds& bounds) const;
+    size_t batchToJoin(Texture2D* texture, const Bounds& bounds) const;
 
     std::vector<Vertex> vertices_;
     mutable std::vector<DrawBatch> batches_;  // first indices are set when flattened
@@ -71,6 +92,9 @@ private:
     std::vector<std::vector<Bounds>> batchBoxes_;
     // One list per batch, kept across frames so their capacity is reused.
     std::vector<std::vector<int>> batchIndices_;
+    // Per batch, its runs with counts only; first indices are set when flattened.
+    std::vector<std::vector<BlendRun>> batchRuns_;
+    mutable std::vector<BlendRun> runs_;
     size_t mergeWindow_ = kDefaultMergeWindow;
     mutable std::vector<int> indices_;
     mutable bool flattened_ = true;

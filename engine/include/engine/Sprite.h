@@ -1,13 +1,17 @@
 #pragma once
 // Sprites from atlas frames or image files, tinted by their displayed colour; optional nine-slice.
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/Node.h"
 #include "engine/Ref.h"
 #include "engine/Texture.h"
 
 namespace engine {
+
+class AtlasRoom;
 
 /// A rectangle of a texture, in pixels of the texture (y down).
 class SpriteFrame : public Ref {
@@ -37,9 +41,17 @@ public:
     SpriteFrame* getSpriteFrameByName(const std::string& name) const;
     bool hasFrame(const std::string& name) const;
     void removeAll();
+    /// A small image file (64x64 pixels at most) composed into free room of the first atlas
+    /// loaded, so what draws it joins the batches of that atlas's sprites; null when no atlas is
+    /// loaded, it has no room, or the image is larger (draw from its own texture then).
+    SpriteFrame* getSharedImageFrame(const std::string& file);
 
 private:
+    void noteAtlas(Texture2D* texture, std::vector<Rect> frames);
     std::map<std::string, RefPtr<SpriteFrame>> frames_;
+    RefPtr<Texture2D> atlas_;
+    std::shared_ptr<AtlasRoom> room_;
+    std::map<std::string, RefPtr<SpriteFrame>> sharedImages_;
 };
 
 class Sprite : public Node {

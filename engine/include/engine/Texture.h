@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/Ref.h"
 #include "engine/Renderer.h"
@@ -39,6 +40,10 @@ public:
     /// Writes pixels over part of the texture (kept image and backend copy); false when the
     /// patch does not lie inside it. A patched texture keeps its pixels from then on.
     bool updateRegion(int x, int y, const Image& patch);
+    /// Composes a small image over part of the texture and keeps only it, so pixels read again
+    /// from the file get it too (the file texture still lets its pixels go); false when the
+    /// image does not lie inside.
+    bool addOverlay(int x, int y, Image image);
     /// Counts every change to any texture's pixels or to the set of textures, so a frame that
     /// looks the same but samples other pixels is still drawn.
     static uint64_t contentGeneration();
@@ -46,7 +51,13 @@ public:
 private:
     Texture2D() = default;
     bool ensurePixels();
+    struct Overlay {
+        int x = 0, y = 0;
+        Image image;
+    };
+    static void paste(Image& into, int x, int y, const Image& patch);
     std::string sourceFile_;
+    std::vector<Overlay> overlays_;
     Image image_;
     int width_ = 0, height_ = 0;
     void* handle_ = nullptr;

@@ -24,11 +24,37 @@ bool consistent(const Image& image) {
     return !image.empty() && image.pixels.size() == size_t(image.width) * size_t(image.height) * 4;
 }
 
+uint8_t times(uint8_t a, uint8_t b) { return uint8_t((a * b + 127) / 255); }
+
+// Everything is drawn as premultiplied alpha, so one blend serves every mode and a batch never
+// splits for one; filtering premultiplied texels also keeps dark fringes off soft edges.
+std::vector<uint8_t> premultiplied(const Image& image) {
+    std::vector<uint8_t> out(image.pixels.size());
+    for (size_t i = 0; i + 3 < out.size(); i += 4) {
+        const uint8_t a = image.pixels[i + 3];
+        out[i] = times(image.pixels[i], a);
+        out[i + 1] = times(image.pixels[i + 1], a);
+        out[i + 2] = times(image.pixels[i + 2], a);
+        out[i + 3] = a;
+    }
+    return out;
+}
+
+// A vertex colour as the premultiplied blend wants it; an additive draw is a premultiplied
+// colour with alpha 0 (it adds, and hides nothing behind it).
+Color4B blendColor(Color4B c, BlendMode mode) {
+    switch (mode) {
+        case BlendMode::Alpha: return {times(c.r, c.a), times(c.g, c.a), times(c.b, c.a), c.a};
+        case BlendMode::Additive: return {times(c.r, c.a), times(c.g, c.a), times(c.b, c.a), 0};
+        case BlendMode::Premultiplied: break;
+    }
+    return c;
+}
+
 }  // namespace
 
 struct GlesRenderBackend::Segment {
     Texture2D* texture = nullptr;
-    BlendMode blend = BlendMode::Alpha;
     uint32_t firstVertex = 0;  // into the frame's vertex stream
     uint32_t firstIndex = 0;
     uint32_t indexCount = 0;
@@ -131,8 +157,8 @@ void* GlesRenderBackend::createTexture(const Image& image) {
     gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     while (gl_.GetError() != GL_NO_ERROR) {
     }
-    gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                   image.pixels.data());
+    const std::vector<uint8_t> pixels = premultiplied(image);
+    gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     const GLenum status = gl_.GetError();
     if (status != GL_NO_ERROR || texture->name == 0) {
         if (!loggedTextureFailure_) {
@@ -160,8 +186,8 @@ bool GlesRenderBackend::updateTexture(void* handle, int x, int y, const Image& i
         return false;
     gl_.BindTexture(GL_TEXTURE_2D, texture->name);
     gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    gl_.TexSubImage2D(GL_TEXTURE_2D, 0, x, y, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE,
-                      image.pixels.data());
+    const std::vector<uint8_t> pixels = premultiplied(image);
+    gl_.TexSubImage2D(GL_TEXTURE_2D, 0, x, y, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     return true;
 }
 
@@ -179,27 +205,33 @@ void GlesRenderBackend::buildSegments(const DrawList& list) {
     }
     std::fill(remapStamp_.begin(), remapStamp_.begin() + ptrdiff_t(vertices.size()), 0u);
     uint32_t stamp = 0;
+    const std::vector<BlendRun>& runs = list.runs();
     for (const DrawBatch& batch : list.batches()) {
-        if (batch.indexCount == 0 || size_t(batch.firstIndex) + batch.indexCount > indices.size()) continue;
         Segment* segment = nullptr;
-        for (uint32_t i = batch.firstIndex; i + 2 < batch.firstIndex + batch.indexCount + 0u; i += 3) {
-            const size_t used = streamVertices_.size() - (segment ? segment->firstVertex : 0);
-            if (!segment || used + 3 > kMaxSegmentVertices) {
-                segments_.push_back({batch.texture, batch.blend, uint32_t(streamVertices_.size()),
-                                     uint32_t(streamIndices_.size()), 0});
-                segment = &segments_.back();
-                ++stamp;
-            }
-            for (uint32_t k = 0; k < 3; ++k) {
-                const auto source = size_t(indices[i + k]);
-                if (remapStamp_[source] != stamp) {
-                    remapStamp_[source] = stamp;
-                    remapIndex_[source] = uint16_t(streamVertices_.size() - segment->firstVertex);
-                    streamVertices_.push_back(vertices[source]);
+        for (uint32_t r = batch.firstRun; r < batch.firstRun + batch.runCount && r < runs.size(); ++r) {
+            const BlendRun& run = runs[r];
+            if (size_t(run.firstIndex) + run.indexCount > indices.size()) continue;
+            for (uint32_t i = run.firstIndex; i + 2 < run.firstIndex + run.indexCount; i += 3) {
+                const size_t used = streamVertices_.size() - (segment ? segment->firstVertex : 0);
+                if (!segment || used + 3 > kMaxSegmentVertices) {
+                    segments_.push_back(
+                        {batch.texture, uint32_t(streamVertices_.size()), uint32_t(streamIndices_.size()), 0});
+                    segment = &segments_.back();
+                    ++stamp;
                 }
-                streamIndices_.push_back(remapIndex_[source]);
+                for (uint32_t k = 0; k < 3; ++k) {
+                    const auto source = size_t(indices[i + k]);
+                    if (remapStamp_[source] != stamp) {
+                        remapStamp_[source] = stamp;
+                        remapIndex_[source] = uint16_t(streamVertices_.size() - segment->firstVertex);
+                        Vertex copy = vertices[source];
+                        copy.color = blendColor(copy.color, run.blend);
+                        streamVertices_.push_back(copy);
+                    }
+                    streamIndices_.push_back(remapIndex_[source]);
+                }
+                segment->indexCount += 3;
             }
-            segment->indexCount += 3;
         }
     }
 }
@@ -235,6 +267,7 @@ void GlesRenderBackend::render(const DrawList& list, Size framePixels, float pix
                    streamIndices_.data(), GL_STREAM_DRAW);
     for (GLuint attribute = 0; attribute < 3; ++attribute) gl_.EnableVertexAttribArray(attribute);
     gl_.Enable(GL_BLEND);
+    gl_.BlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     drawSegments();
 }
 
@@ -242,7 +275,6 @@ void GlesRenderBackend::drawSegments() {
     static_assert(sizeof(Vertex) == 20, "the vertex layout below follows engine::Vertex");
     constexpr GLsizei stride = sizeof(Vertex);
     GLuint boundTexture = 0;
-    int boundBlend = -1;
     int64_t boundBase = -1;
     for (const Segment& segment : segments_) {
         GLuint name = whiteTexture_;
@@ -254,18 +286,6 @@ void GlesRenderBackend::drawSegments() {
         if (name != boundTexture) {
             gl_.BindTexture(GL_TEXTURE_2D, name);
             boundTexture = name;
-        }
-        if (int(segment.blend) != boundBlend) {
-            switch (segment.blend) {
-                case BlendMode::Additive: gl_.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE); break;
-                case BlendMode::Premultiplied:
-                    gl_.BlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-                    break;
-                case BlendMode::Alpha:
-                    gl_.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-                    break;
-            }
-            boundBlend = int(segment.blend);
         }
         if (int64_t(segment.firstVertex) != boundBase) {
             const size_t base = size_t(segment.firstVertex) * sizeof(Vertex);

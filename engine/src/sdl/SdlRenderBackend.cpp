@@ -151,22 +151,27 @@ void SdlRenderBackend::render(const DrawList& list, Size framePixels, float pixe
     const float* uvs = &vertices[0].u;
     const int stride = int(sizeof(Vertex));
 
+    const auto& runs = list.runs();
     for (const DrawBatch& batch : list.batches()) {
-        if (batch.indexCount == 0 || size_t(batch.firstIndex) + batch.indexCount > indices.size()) continue;
-        SDL_Texture* texture = nullptr;
+        SDL_Texture* batchTexture = nullptr;
         if (batch.texture) {
-            texture = static_cast<SDL_Texture*>(batch.texture->getBackendHandle(this));
-            if (!texture) continue;  // drawn as nothing rather than as a coloured block
-        } else if (batch.blend != BlendMode::Alpha) {
+            batchTexture = static_cast<SDL_Texture*>(batch.texture->getBackendHandle(this));
+            if (!batchTexture) continue;  // drawn as nothing rather than as a coloured block
+        }
+        // SDL blends a whole call one way, so a batch of several modes takes a call a run.
+        for (uint32_t r = batch.firstRun; r < batch.firstRun + batch.runCount && r < runs.size(); ++r) {
+            const BlendRun& run = runs[r];
+            if (run.indexCount == 0 || size_t(run.firstIndex) + run.indexCount > indices.size()) continue;
+            SDL_Texture* texture = batchTexture;
             // SDL's software triangle fill ignores every blend mode but alpha; a white texel
             // takes the textured path, which honours them.
-            texture = whiteTexel();
+            if (!texture && run.blend != BlendMode::Alpha) texture = whiteTexel();
+            applyBlend(renderer_, texture, run.blend);
+            SDL_RenderGeometryRaw(renderer_, texture, xy_.data(), 2 * sizeof(float), colors, stride, uvs, stride,
+                                  int(vertices.size()), indices.data() + run.firstIndex, int(run.indexCount),
+                                  sizeof(int));
+            ++lastDrawCalls_;
         }
-        applyBlend(renderer_, texture, batch.blend);
-        SDL_RenderGeometryRaw(renderer_, texture, xy_.data(), 2 * sizeof(float), colors, stride, uvs, stride,
-                              int(vertices.size()), indices.data() + batch.firstIndex, int(batch.indexCount),
-                              sizeof(int));
-        ++lastDrawCalls_;
     }
 }
 

@@ -1,0 +1,79 @@
+// A clear's bursts, trails and rings draw in few calls: they share the atlas with the cells they
+// fly over, and one blend for both kinds, so they join the cells' batches.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "PlayFixture.h"
+#include "engine/Renderer.h"
+
+namespace {
+
+// Row 1 in colour 2 (angle 2), column 1 in colour 1 (angle 0), the main diagonal in colour 0
+// (angle 3), the other in colour 3 (angle 1); the centre holds one stick of each.
+const std::vector<std::string> kFourLines = {
+    R"([{"a":3,"c":0}])", R"([{"a":0,"c":1}])", R"([{"a":1,"c":3}])",
+    R"([{"a":2,"c":2}])", R"([{"a":0,"c":1},{"a":1,"c":3},{"a":2,"c":2},{"a":3,"c":0}])", R"([{"a":2,"c":2}])",
+    R"([{"a":1,"c":3}])", R"([{"a":0,"c":1}])", R"([{"a":3,"c":0}])"};
+
+struct Line {
+    std::vector<int> cells;
+    int angle;
+};
+const Line kLines[] = {{{3, 4, 5}, 2}, {{1, 4, 7}, 0}, {{0, 4, 8}, 3}, {{2, 4, 6}, 1}};
+
+constexpr size_t kBudget = 10;
+
+class ClearDrawCalls : public PlayFixture {
+protected:
+    size_t drawCalls() const { return engine::Director::getInstance()->getRenderer()->getDrawCalls(); }
+    bool boardEmpty() const {
+        for (int k = 0; k < 9; ++k)
+            if (!cell(k)->isEmpty()) return false;
+        return true;
+    }
+};
+
+TEST_F(ClearDrawCalls, AFourLinePlacementStaysWithinBudgetAtEveryFrame) {
+    startGame(kGameModeEndless);
+    std::vector<std::string> board = kFourLines;
+    board[4] = R"([{"a":3,"c":0}])";  // the piece brings the other three
+    putBoard(board);
+    offer(0, R"([{"a":0,"c":1},{"a":1,"c":3},{"a":2,"c":2}])");
+    runSeconds(0.8);
+    dropOnCell(0, 4);
+    ASSERT_TRUE(boardEmpty()) << "the placement did not clear the four lines";
+    size_t worst = 0;
+    int worstFrame = 0;
+    for (int frame = 1; frame <= 120; ++frame) {
+        stepFrame();
+        if (drawCalls() > worst) {
+            worst = drawCalls();
+            worstFrame = frame;
+        }
+    }
+    EXPECT_LE(worst, kBudget) << "at frame " << worstFrame << " after the placement";
+}
+
+// Clears that overlap, as when the player keeps clearing: every line's effects of earlier clears
+// still fly while the next ones start.
+TEST_F(ClearDrawCalls, OverlappingFourLineClearsStayWithinBudget) {
+    for (const int perSecond : {5, 10}) {
+        SCOPED_TRACE(std::to_string(perSecond) + " clears a second");
+        startGame(kGameModeEndless);
+        size_t worst = 0;
+        const int every = 60 / perSecond;
+        for (int frame = 0; frame < 180; ++frame) {
+            if (frame % every == 0 && frame < 120) {
+                putBoard(kFourLines);
+                for (const Line& line : kLines) scene->handleSticksMatched(line.cells, line.angle);
+                ASSERT_TRUE(boardEmpty());
+            }
+            stepFrame();
+            worst = std::max(worst, drawCalls());
+        }
+        EXPECT_LE(worst, kBudget);
+    }
+}
+
+}  // namespace
