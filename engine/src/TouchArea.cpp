@@ -10,9 +10,10 @@ namespace engine {
 
 namespace {
 
+// Never destroyed: widgets still alive while statics are torn down at exit unregister too.
 std::vector<ImageView*>& touchables() {
-    static std::vector<ImageView*> views;
-    return views;
+    static auto* views = new std::vector<ImageView*>();
+    return *views;
 }
 
 // The picture's world box grown to at least side × side around its centre.
