@@ -104,7 +104,7 @@ public:
 private:
     // Empty when the include is fine, else why not.
     std::string judge(const fs::path& file, const fs::path& include, bool quoted) const {
-        if (namesSdl(include)) return "an SDL header";
+        if (namesSdl(include) && !rule_.sdlAllowed) return "an SDL header";
         // Quoted includes look beside the file first; a relative path can reach anywhere.
         if (quoted) {
             const fs::path beside = (repository_ / file).parent_path() / include;

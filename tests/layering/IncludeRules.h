@@ -18,6 +18,8 @@ struct LayerRule {
     std::vector<std::filesystem::path> forbidden;
     /// Where the layer's own include roots point, relative to the repository ("engine/include").
     std::vector<std::filesystem::path> includeRoots;
+    /// The engine's backends are where SDL belongs.
+    bool sdlAllowed = false;
 };
 
 struct Violation {
