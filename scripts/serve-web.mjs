@@ -27,7 +27,7 @@ export function startServer(root, {host = '127.0.0.1', port = 8000} = {}) {
   const stats = {bytes: 0, requests: []};
   const server = createServer(async (req, res) => {
     res.on('finish', () => {
-      const sent = Number(res.getHeader('Content-Length') || 0);
+      const sent = res.sentBytes || 0;
       stats.bytes += sent;
       stats.requests.push({url: req.url, status: res.statusCode, bytes: sent});
     });
@@ -57,6 +57,7 @@ export function startServer(root, {host = '127.0.0.1', port = 8000} = {}) {
         headers['Content-Encoding'] = 'gzip';
       }
       headers['Content-Length'] = out.length;
+      res.sentBytes = req.method === 'HEAD' ? 0 : out.length;
       res.writeHead(200, headers);
       res.end(req.method === 'HEAD' ? undefined : out);
     } catch (e) {

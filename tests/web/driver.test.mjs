@@ -37,6 +37,16 @@ const CASES = [
   {name: 'a press of nothing', runs: ['wait 1\npress no_such_button\n']},
 ];
 
+// Paths where two JSON values differ, with both values.
+function differences(a, b, path, out = []) {
+  if (typeof a !== typeof b || Array.isArray(a) !== Array.isArray(b) || a === null || b === null || typeof a !== 'object') {
+    if (JSON.stringify(a) !== JSON.stringify(b)) out.push(`${path}: page ${JSON.stringify(a)} native ${JSON.stringify(b)}`);
+    return out;
+  }
+  for (const k of new Set([...Object.keys(a), ...Object.keys(b)])) differences(a[k], b[k], `${path}.${a.type && k === 'children' ? a.type + '>' : ''}${k}`, out);
+  return out;
+}
+
 function runNative(dataDir, script) {
   const out = mkdtempSync(join(tmpdir(), 'tallowbrine-native-'));
   writeFileSync(join(out, 'script.txt'), script);
@@ -61,7 +71,9 @@ function runNative(dataDir, script) {
 
 run('driver: the page and the native program agree', async (s) => {
   check(statSync(NATIVE, {throwIfNoEntry: false}), `no native program at ${NATIVE} (build the dev preset)`);
+  const failures = [];
   for (const c of CASES) {
+   try {
     const dataDir = mkdtempSync(join(tmpdir(), 'tallowbrine-data-'));
     const context = await s.context(DRIVER_PHONE);
     let native;
@@ -82,7 +94,12 @@ run('driver: the page and the native program agree', async (s) => {
         check(page.files[name].startsWith('iVBORw0KGgo'), `${c.name}: ${name} is a PNG`);
         continue;
       }
-      checkEqual(JSON.parse(page.files[name]), JSON.parse(text), `${c.name}: ${name}`);
+      const diffs = differences(JSON.parse(page.files[name]), JSON.parse(text), name);
+      check(diffs.length === 0, `${c.name}: ${diffs.length} differences, first ${diffs.slice(0, 4).join('; ')}`);
     }
+   } catch (e) {
+    failures.push(e.message);
+   }
   }
+  check(failures.length === 0, failures.join('\n'));
 });

@@ -184,21 +184,20 @@ export async function playTutorial(page, finger) {
   await waitForScene(page, 'HomeScene', 10000);
 }
 
-// Tries the first offered piece on each empty cell until one placement takes a move.
+// Tries the first offered piece on each cell until the board takes it (its sticks change).
 export async function placeAPiece(page, finger) {
-  const movesLeft = async () => byName(await page.evaluate(() => window.tallowbrine.dump()), 'mode_value').text;
-  const before = await movesLeft();
+  const sticksOnBoard = async () => JSON.stringify(byType(await page.evaluate(() => window.tallowbrine.dump()), 'SticksCell')
+    .map((c) => JSON.stringify(c.children || []).match(/"type":"Stick"/g)?.length || 0));
+  const before = await sticksOnBoard();
   const dump = await page.evaluate(() => window.tallowbrine.dump());
   const pieces = byType(dump, 'SticksGroup').filter((g) => g.visible);
-  check(pieces.length > 0, 'the moves game offers pieces');
+  check(pieces.length > 0, 'the game offers pieces');
   const piece = pieces[0];
   for (const cell of byType(dump, 'SticksCell')) {
     const [x, y] = centre(cell);
     await finger.drag(centre(piece), [x, y - RIDE]);
     await page.waitForTimeout(900);
-    const after = await movesLeft();
-    if (after !== before) return {before, after};
+    if (await sticksOnBoard() !== before) return;
   }
-  throw new Error('no cell took the piece');
+  throw new Failure('no cell took the piece');
 }
-

@@ -23,7 +23,10 @@ run('play: tutorial, home, a moves game, back, audio', async (s) => {
   await waitForScene(page, 'GameScene');
   await page.waitForTimeout(1500);
   await capture(page, 'phone-3-moves-game');
-  const {before, after} = await placeAPiece(page, finger);
+  const movesLeft = async () => byName(await page.evaluate(() => window.tallowbrine.dump()), 'mode_value').text;
+  const before = await movesLeft();
+  await placeAPiece(page, finger);
+  const after = await movesLeft();
   check(Number(after) === Number(before) - 1, `the moves counter drops by one: ${before} -> ${after}`);
   await capture(page, 'phone-4-placed');
 

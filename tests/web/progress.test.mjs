@@ -7,9 +7,13 @@ import {Finger, PHONE, byName, byType, capture, centre, check, checkEqual, openG
 // What a reload must keep: every stick of the board and of the offered pieces.
 function boardOf(dump) {
   const sticks = (n) => (n.children || []).flatMap((c) => (c.type === 'Stick' ? [[c.color, c.angle]] : sticks(c)));
-  return {cells: byType(dump, 'SticksCell').map(sticks), pieces: byType(dump, 'SticksGroup').filter((g) => g.visible).map(sticks)};
+  return {cells: byType(dump, 'SticksCell').map(sticks), pieces: byType(dump, 'SticksGroup').filter((g) => g.visible)
+    // By slot, left to right: a restored game may add its pieces to the scene in another order.
+    .sort((a, b) => a.bbox[0] - b.bbox[0]).map(sticks)};
 }
 
+// The coins the header shows (the store has no key until the first change).
+const coinsShown = (dump) => Number(byName(dump, 'coin').text);
 const dumpOf = (page) => page.evaluate(() => window.tallowbrine.dump());
 const storeOf = (page) => page.evaluate(() => window.tallowbrine.store());
 
@@ -26,7 +30,7 @@ run('progress: reload, offline, a second tab', async (s) => {
   await waitForScene(page, 'GameScene');
   await page.waitForTimeout(1500);
   await placeAPiece(page, finger);
-  const coinsBefore = (await storeOf(page)).coins;
+  const coinsBefore = coinsShown(await dumpOf(page));
   await finger.tap(centre(byName(await dumpOf(page), 'rainbow_hint')));
   await page.waitForTimeout(1500);
   const coinsSpent = (await storeOf(page)).coins;
@@ -72,7 +76,13 @@ run('progress: reload, offline, a second tab', async (s) => {
   await finger.tap(centre(byName(await dumpOf(page), 'moves')));
   await waitForScene(page, 'GameScene');
   await page.waitForTimeout(1500);
+  // The third launch asks for a rating first.
+  if (JSON.stringify(await dumpOf(page)).includes('"RateAppPopup"')) {
+    await capture(page, 'phone-8-rate-popup');
+    await finger.tap(centre(byName(await dumpOf(page), 'close')));
+    await page.waitForTimeout(1200);
+  }
   await placeAPiece(page, finger);
-  await capture(page, 'phone-8-offline-game');
+  await capture(page, 'phone-9-offline-game');
   await context.setOffline(false);
 });

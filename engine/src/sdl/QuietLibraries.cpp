@@ -19,6 +19,12 @@ void ignoreWayland(const char*, va_list) {}
 // Looked up at run time as SDL does, so a machine without the library needs nothing of it. The
 // library stays loaded: SDL opens the same one, and the handler must outlive its use.
 void* symbolIn(const char* library, const char* name) {
+#ifdef __EMSCRIPTEN__
+    // The page links no shared libraries, and its dlopen aborts the program instead of failing.
+    (void)library;
+    (void)name;
+    return nullptr;
+#endif
     void* handle = ::dlopen(library, RTLD_LAZY | RTLD_LOCAL);
     return handle ? ::dlsym(handle, name) : nullptr;
 }
