@@ -47,6 +47,39 @@ function differences(a, b, path, out = []) {
   return out;
 }
 
+// The page's FreeType and SDL_ttf are built from source without HarfBuzz, so a label's measured
+// width differs from the desktop's by up to about 1.5 units; a label's own size and box get that
+// slack, everything else must match exactly.
+const LABEL_SLACK = 2;
+
+function withinLabelSlack(page, native) {
+  if (typeof native !== 'object' || native === null) return false;
+  const isLabel = typeof native.text === 'string';
+  const close = (a, b) => typeof a === 'number' && typeof b === 'number' && Math.abs(a - b) <= LABEL_SLACK;
+  const keys = new Set([...Object.keys(page || {}), ...Object.keys(native)]);
+  for (const k of keys) {
+    const a = page?.[k];
+    const b = native[k];
+    if (isLabel && (k === 'w' || k === 'h' || k === 'x' || k === 'y') && close(a, b)) continue;
+    if (isLabel && k === 'bbox' && Array.isArray(a) && Array.isArray(b) && a.length === b.length &&
+        a.every((v, i) => close(v, b[i]))) continue;
+    if (k === 'children' && Array.isArray(a) && Array.isArray(b)) {
+      if (a.length !== b.length || !a.every((child, i) => sameDump(child, b[i]))) return false;
+      continue;
+    }
+    if (!sameDump(a, b)) return false;
+  }
+  return true;
+}
+
+function sameDump(page, native) {
+  if (JSON.stringify(page) === JSON.stringify(native)) return true;
+  if (Array.isArray(native)) {
+    return Array.isArray(page) && page.length === native.length && page.every((v, i) => sameDump(v, native[i]));
+  }
+  return withinLabelSlack(page, native);
+}
+
 function runNative(dataDir, script) {
   const out = mkdtempSync(join(tmpdir(), 'tallowbrine-native-'));
   writeFileSync(join(out, 'script.txt'), script);
