@@ -37,47 +37,25 @@ const CASES = [
   {name: 'a press of nothing', runs: ['wait 1\npress no_such_button\n']},
 ];
 
+// The page's FreeType and SDL_ttf are built from source without HarfBuzz, so a label measures its
+// text up to about 1.5 units wider or narrower than on the desktop, and what is laid out beside a
+// label moves with it: sizes and places get that slack; everything else (types, names, texts,
+// colours, angles, visibility, the store, the calls) must match exactly.
+const LABEL_SLACK = 2;
+const GEOMETRY = new Set(['x', 'y', 'w', 'h', 'bbox']);
+
 // Paths where two JSON values differ, with both values.
-function differences(a, b, path, out = []) {
+function differences(a, b, path, out = [], inGeometry = false) {
   if (typeof a !== typeof b || Array.isArray(a) !== Array.isArray(b) || a === null || b === null || typeof a !== 'object') {
+    if (inGeometry && typeof a === 'number' && typeof b === 'number' && Math.abs(a - b) <= LABEL_SLACK) return out;
     if (JSON.stringify(a) !== JSON.stringify(b)) out.push(`${path}: page ${JSON.stringify(a)} native ${JSON.stringify(b)}`);
     return out;
   }
-  for (const k of new Set([...Object.keys(a), ...Object.keys(b)])) differences(a[k], b[k], `${path}.${a.type && k === 'children' ? a.type + '>' : ''}${k}`, out);
+  for (const k of new Set([...Object.keys(a), ...Object.keys(b)])) {
+    differences(a[k], b[k], `${path}.${a.type && k === 'children' ? a.type + '>' : ''}${k}`, out,
+                inGeometry || (typeof b.type === 'string' && GEOMETRY.has(k)));
+  }
   return out;
-}
-
-// The page's FreeType and SDL_ttf are built from source without HarfBuzz, so a label's measured
-// width differs from the desktop's by up to about 1.5 units; a label's own size and box get that
-// slack, everything else must match exactly.
-const LABEL_SLACK = 2;
-
-function withinLabelSlack(page, native) {
-  if (typeof native !== 'object' || native === null) return false;
-  const isLabel = typeof native.text === 'string';
-  const close = (a, b) => typeof a === 'number' && typeof b === 'number' && Math.abs(a - b) <= LABEL_SLACK;
-  const keys = new Set([...Object.keys(page || {}), ...Object.keys(native)]);
-  for (const k of keys) {
-    const a = page?.[k];
-    const b = native[k];
-    if (isLabel && (k === 'w' || k === 'h' || k === 'x' || k === 'y') && close(a, b)) continue;
-    if (isLabel && k === 'bbox' && Array.isArray(a) && Array.isArray(b) && a.length === b.length &&
-        a.every((v, i) => close(v, b[i]))) continue;
-    if (k === 'children' && Array.isArray(a) && Array.isArray(b)) {
-      if (a.length !== b.length || !a.every((child, i) => sameDump(child, b[i]))) return false;
-      continue;
-    }
-    if (!sameDump(a, b)) return false;
-  }
-  return true;
-}
-
-function sameDump(page, native) {
-  if (JSON.stringify(page) === JSON.stringify(native)) return true;
-  if (Array.isArray(native)) {
-    return Array.isArray(page) && page.length === native.length && page.every((v, i) => sameDump(v, native[i]));
-  }
-  return withinLabelSlack(page, native);
 }
 
 function runNative(dataDir, script) {
@@ -128,7 +106,7 @@ run('driver: the page and the native program agree', async (s) => {
         continue;
       }
       const diffs = differences(JSON.parse(page.files[name]), JSON.parse(text), name);
-      check(diffs.length === 0, `${c.name}: ${diffs.length} differences, first ${diffs.slice(0, 4).join('; ')}`);
+      check(diffs.length === 0, `${c.name}: ${diffs.length} differences, first ${diffs.slice(0, 12).join('; ')}`);
     }
    } catch (e) {
     failures.push(e.message);
