@@ -1,6 +1,7 @@
 // Sprites a second in a real window: N sprites of the one atlas, each turning and tinted, drawn
-// through the engine's whole path (actions, draw list, SDL's accelerated renderer). Prints the
-// mean frame time; run it under Xvfb for the figure we compare against.
+// through the engine's whole path (actions, draw list, the window's backend: OpenGL ES 2, or
+// SDL's renderer with TALLOWBRINE_RENDERER=sdl). Prints the mean frame time; run it under Xvfb
+// for the figure we compare against.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -96,6 +97,7 @@ int main(int argc, char** argv) {
     engine::Window::Options options;
     options.framePixels = {720, 1280};
     options.title = "sprite throughput";
+    options.vsync = false;  // measures drawing, not the display's refresh
     std::string why;
     std::unique_ptr<engine::Window> window = engine::Window::create(options, &why);
     if (!window) {
