@@ -29,7 +29,7 @@ endfunction()
 # Full archive paths: emcc reads -lSDL2_mixer and friends as its own ports, which need a download.
 tallowbrine_web_library(PkgConfig::SDL2 libSDL2.a)
 tallowbrine_web_library(PkgConfig::SDL2_IMAGE libSDL2_image.a)
-tallowbrine_web_library(PkgConfig::SDL2_TTF libSDL2_ttf.a libfreetype.a)
+tallowbrine_web_library(PkgConfig::SDL2_TTF libSDL2_ttf.a libharfbuzz.a libfreetype.a)
 tallowbrine_web_library(PkgConfig::SDL2_MIXER libSDL2_mixer.a)
 tallowbrine_web_library(PkgConfig::PUGIXML libpugixml.a)
 tallowbrine_web_library(SQLite::SQLite3 libsqlite3.a)

@@ -9,7 +9,7 @@
 set -euo pipefail
 
 CACHE_ROOT="${TALLOWBRINE_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tallowbrine-web}"
-SOURCES=(libsdl2 libsdl2-image libsdl2-ttf libsdl2-mixer freetype sqlite3 pugixml)
+SOURCES=(libsdl2 libsdl2-image libsdl2-ttf libsdl2-mixer freetype harfbuzz sqlite3 pugixml)
 export NODE_PATH=/usr/share/nodejs  # emcc's JS optimiser needs Debian's acorn
 
 log() { echo "[web-deps] $*" >&2; }
@@ -62,7 +62,8 @@ if [ -f "$PREFIX/.complete" ]; then
 fi
 
 start=$(date +%s)
-WORK="$CACHE_ROOT/work"
+# A work folder of this tag's own: a build of other versions may be running in the same root.
+WORK="$CACHE_ROOT/work_${tag}"
 rm -rf "$WORK" "$PREFIX"
 mkdir -p "$WORK" "$PREFIX"
 cd "$WORK"
@@ -86,8 +87,15 @@ cmake_lib() {  # name srcdir extra-args...
 cmake_lib sdl2 "$(srcdir libsdl2)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
 cmake_lib freetype "$(srcdir freetype)" -DBUILD_SHARED_LIBS=OFF -DFT_DISABLE_ZLIB=ON \
   -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+# Debian's SDL_ttf lays text out with HarfBuzz. Our fonts keep their kerning only in GPOS, which
+# FreeType alone does not read, so without HarfBuzz a label measures a unit or so differently from
+# the desktop's. FreeType itself is built without HarfBuzz, as Debian's is. The page has one thread,
+# so HarfBuzz needs no locks.
+cmake_lib harfbuzz "$(srcdir harfbuzz)" -DBUILD_SHARED_LIBS=OFF -DHB_HAVE_FREETYPE=ON \
+  -DHB_BUILD_SUBSET=OFF -DHB_BUILD_UTILS=OFF -DCMAKE_DISABLE_FIND_PACKAGE_Threads=ON \
+  -DCMAKE_CXX_FLAGS=-DHB_NO_MT
 cmake_lib sdl2_ttf "$(srcdir libsdl2-ttf)" -DBUILD_SHARED_LIBS=OFF -DSDL2TTF_VENDORED=OFF \
-  -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF
+  -DSDL2TTF_HARFBUZZ=ON -DSDL2TTF_SAMPLES=OFF
 cmake_lib sdl2_image "$(srcdir libsdl2-image)" -DBUILD_SHARED_LIBS=OFF -DSDL2IMAGE_VENDORED=OFF \
   -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_JPG=OFF \
   -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF \

@@ -37,23 +37,14 @@ const CASES = [
   {name: 'a press of nothing', runs: ['wait 1\npress no_such_button\n']},
 ];
 
-// The page's FreeType and SDL_ttf are built from source without HarfBuzz, so a label measures its
-// text up to about 1.5 units wider or narrower than on the desktop, and what is laid out beside a
-// label moves with it: sizes and places get that slack; everything else (types, names, texts,
-// colours, angles, visibility, the store, the calls) must match exactly.
-const LABEL_SLACK = 2;
-const GEOMETRY = new Set(['x', 'y', 'w', 'h', 'bbox']);
-
 // Paths where two JSON values differ, with both values.
-function differences(a, b, path, out = [], inGeometry = false) {
+function differences(a, b, path, out = []) {
   if (typeof a !== typeof b || Array.isArray(a) !== Array.isArray(b) || a === null || b === null || typeof a !== 'object') {
-    if (inGeometry && typeof a === 'number' && typeof b === 'number' && Math.abs(a - b) <= LABEL_SLACK) return out;
     if (JSON.stringify(a) !== JSON.stringify(b)) out.push(`${path}: page ${JSON.stringify(a)} native ${JSON.stringify(b)}`);
     return out;
   }
   for (const k of new Set([...Object.keys(a), ...Object.keys(b)])) {
-    differences(a[k], b[k], `${path}.${a.type && k === 'children' ? a.type + '>' : ''}${k}`, out,
-                inGeometry || (typeof b.type === 'string' && GEOMETRY.has(k)));
+    differences(a[k], b[k], `${path}.${a.type && k === 'children' ? a.type + '>' : ''}${k}`, out);
   }
   return out;
 }
