@@ -201,3 +201,13 @@ export async function placeAPiece(page, finger) {
   }
   throw new Failure('no cell took the piece');
 }
+
+/// Every console message of the context's pages from now on, as {type, text}.
+export function consoleOf(context) {
+  const messages = [];
+  context.on('page', (page) => page.on('console', (m) => messages.push({type: m.type(), text: m.text()})));
+  return messages;
+}
+
+/// The names in the page's data folder.
+export const dataFiles = (page) => page.evaluate(() => FS.readdir('/data').filter((n) => n !== '.' && n !== '..'));
