@@ -14,6 +14,7 @@ export const capturesDir = process.env.TALLOWBRINE_WEB_CAPTURES || join(sourceDi
 
 export const PHONE = {viewport: {width: 412, height: 915}, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true};
 export const TABLET = {viewport: {width: 768, height: 1024}, deviceScaleFactor: 2, isMobile: true, hasTouch: true};
+export const TALL_TABLET = {viewport: {width: 800, height: 1280}, deviceScaleFactor: 2, isMobile: true, hasTouch: true};
 // 360x640 at scale 2 is the desktop's 720x1280 frame.
 export const DRIVER_PHONE = {viewport: {width: 360, height: 640}, deviceScaleFactor: 2, isMobile: true, hasTouch: true};
 
