@@ -1,6 +1,7 @@
 // Every screen a player reaches from home, on a phone and on a tall tablet: each comes up and
 // goes away by touch without a page or console error, the picture fills the viewport at the
-// screen's own pixel density, and a capture of each is left for a person to look at.
+// screen's own pixel density and letterboxes after a resize, and a capture of each is left for a
+// person to look at.
 import {Failure, Finger, PHONE, TALL_TABLET, byName, capture, centre, checkEqual, driverRun, nodes, openGame, run,
         waitForScene} from './harness.mjs';
 
@@ -64,6 +65,23 @@ async function tour(s, profile, prefix) {
   await until(page, (d) => shows(d, 'StorePopup'), `${prefix}: the coins open the store`);
   await page.waitForTimeout(1000);
   await capture(page, `${prefix}-game-store`);
+  await tap('close');
+  await until(page, (d) => !shows(d, 'StorePopup'), `${prefix}: the store closes`);
+
+  // A later resize (an address bar showing, a window made wider) scales the same frame to fit,
+  // letterboxed, and touches land where the picture now is.
+  await page.setViewportSize({width: width + 200, height: Math.round(height * 0.75)});
+  await page.waitForTimeout(500);
+  const box = await page.evaluate(() => {
+    const r = document.getElementById('canvas').getBoundingClientRect();
+    return [r.left, r.top, r.width, r.height].map((v) => Math.round(v));
+  });
+  const scaledWidth = Math.round(width * 0.75);
+  checkEqual(box, [Math.round((width + 200 - scaledWidth) / 2), 0, scaledWidth, Math.round(height * 0.75)],
+             `${prefix}: the picture scales to the new height, centred`);
+  await capture(page, `${prefix}-resized`);
+  await tap('coins');
+  await until(page, (d) => shows(d, 'StorePopup'), `${prefix}: a touch after the resize lands on the coins`);
   await context.close();
 }
 

@@ -2,7 +2,7 @@
 // game played by touch to its game-over screen (150 moves, or a board where nothing goes), home,
 // and the back key there: the page says goodbye instead of leaving a blank canvas, and plays
 // again. The player here looks at the board and picks a piece and a cell that fit, a clear first.
-import {Finger, PHONE, RIDE, byName, byType, capture, centre, check, checkEqual, nodes, openGame, playTutorial, run,
+import {Failure, Finger, PHONE, RIDE, byName, byType, capture, centre, check, checkEqual, nodes, openGame, playTutorial, run,
         waitForScene} from './harness.mjs';
 
 const SLOTS = 4;
@@ -98,8 +98,8 @@ async function playToTheEnd(page, finger) {
         await page.waitForTimeout(120);
         await capture(page, 'phone-game-clear');
       }
-      // The board settles (a clear runs its course, new pieces come) before the next look.
-      await until(page, (d) => openPopup(d) || (lookAt(d).pieces.length > 0 && !JSON.stringify(d).includes('"LineEffect')), 2500);
+      // New pieces come once both are used, and a clear takes its sticks away over a moment.
+      await until(page, (d) => openPopup(d) || lookAt(d).pieces.length > 0, 2500);
       if (placement.lines > 0) await page.waitForTimeout(600);
       continue;
     }
@@ -115,12 +115,13 @@ async function playToTheEnd(page, finger) {
     // Nothing goes: the game-over screen is on its way.
     await until(page, (d) => openPopup(d) === 'GameOverPopup', 5000);
   }
-  throw new Error('the game did not end');
+  throw new Failure('the game did not end');
 }
 
 run('a whole moves game by touch, then the back key on home', async (s) => {
   const context = await s.context(PHONE);
-  const page = await openGame(context, s.base);
+  // A seed for the same deal each run; the bot then plays the same game.
+  const page = await openGame(context, s.base, '?seed=11');
   const finger = await Finger.on(page);
   await playTutorial(page, finger);
   await page.waitForTimeout(800);
