@@ -17,6 +17,8 @@ namespace {
 
 constexpr const char* kModule = "desktop";
 
+std::function<void(const std::string&)> g_lineListener;
+
 void writeString(engine::JsonWriter& w, const std::string& s) {
     w.String(s.c_str(), static_cast<rapidjson::SizeType>(s.size()));
 }
@@ -82,9 +84,15 @@ void AnalyticsLog::track(const std::string& event, const std::string& params) {
     if (eventChanged || paramsChanged)
         engine::logWarning(kModule, "analytics event " + engine::quoted(event) + " is not UTF-8; bad bytes replaced");
     const std::string file = path();
+    const std::string line = analyticsLine(event, params, engine::Platform::currentTimeMillis());
     std::string why;
-    if (!appendLine(file, analyticsLine(event, params, engine::Platform::currentTimeMillis()), &why))
+    if (!appendLine(file, line, &why))
         engine::logError(kModule, "cannot write the analytics event " + engine::quoted(event) + " to '" + file + "': " + why);
+    if (g_lineListener) g_lineListener(line);
+}
+
+void AnalyticsLog::setLineListener(std::function<void(const std::string&)> listener) {
+    g_lineListener = std::move(listener);
 }
 
 }  // namespace app::desktop

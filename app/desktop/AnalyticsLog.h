@@ -2,6 +2,7 @@
 // The desktop's analytics: each event becomes one JSON object a line in analytics.jsonl in the
 // data directory, written and flushed as it happens.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace app::desktop {
@@ -22,6 +23,10 @@ public:
     void track(const std::string& event, const std::string& params);
 
     std::string path() const;
+
+    /// Called with every line as it is made, written or not (the page also prints them on its
+    /// console). Empty: nothing.
+    static void setLineListener(std::function<void(const std::string&)> listener);
 
 private:
     std::string path_;

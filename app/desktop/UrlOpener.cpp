@@ -24,30 +24,6 @@ constexpr const char* kReapKey = "reapUrlOpeners";
 // Far above any address the game knows; a longer one is a mistake, not a page.
 constexpr size_t kMaxUrlLength = 8192;
 
-// Where an opener is looked for, and the PATH it runs with (xdg-open finds its own helpers
-// through it): never the working directory, whatever the player's PATH holds.
-constexpr const char* kSystemPath = "/usr/local/bin:/usr/bin:/bin";
-
-std::string inSystemFolders(const std::string& program) {
-    if (program.find('/') != std::string::npos) return program;
-    std::string folders = kSystemPath;
-    for (size_t start = 0; start <= folders.size();) {
-        const size_t end = std::min(folders.find(':', start), folders.size());
-        const std::string candidate = folders.substr(start, end - start) + "/" + program;
-        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-        start = end + 1;
-    }
-    return {};
-}
-
-std::vector<std::string> environmentWithSystemPath() {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "PATH=", 5) != 0) env.emplace_back(*e);
-    env.push_back(std::string("PATH=") + kSystemPath);
-    return env;
-}
-
 bool startsWithNoCase(const std::string& text, const std::string& prefix) {
     if (text.size() < prefix.size()) return false;
     for (size_t i = 0; i < prefix.size(); ++i) {
@@ -84,12 +60,40 @@ std::optional<std::vector<std::string>> urlOpenCommand(const std::string& url, c
     return std::vector<std::string>{program, url};
 }
 
+#ifdef __EMSCRIPTEN__
+// The page has no processes to start; it opens addresses through a spawner of its own.
+pid_t spawnDetached(const std::vector<std::string>&) { return -1; }
+#else
+namespace {
+
+// Where an opener is looked for, and the PATH it runs with (xdg-open finds its own helpers
+// through it): never the working directory, whatever the player's PATH holds.
+constexpr const char* kSystemPath = "/usr/local/bin:/usr/bin:/bin";
+
+std::string inSystemFolders(const std::string& program) {
+    if (program.find('/') != std::string::npos) return program;
+    std::string folders = kSystemPath;
+    for (size_t start = 0; start <= folders.size();) {
+        const size_t end = std::min(folders.find(':', start), folders.size());
+        const std::string candidate = folders.substr(start, end - start) + "/" + program;
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+        start = end + 1;
+    }
+    return {};
+}
+
+std::vector<std::string> environmentWithSystemPath() {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "PATH=", 5) != 0) env.emplace_back(*e);
+    env.push_back(std::string("PATH=") + kSystemPath);
+    return env;
+}
+
+}  // namespace
+
 pid_t spawnDetached(const std::vector<std::string>& argv) {
     if (argv.empty() || argv.front().empty()) return -1;
-#ifdef __EMSCRIPTEN__
-    // The page has no processes to start; it opens addresses through a spawner of its own.
-    return -1;
-#else
     const std::string program = inSystemFolders(argv.front());
     if (program.empty()) {
         engine::logError(kModule, "cannot start '" + argv.front() + "': not found in " + kSystemPath);
@@ -126,8 +130,8 @@ pid_t spawnDetached(const std::vector<std::string>& argv) {
         return -1;
     }
     return pid;
-#endif
 }
+#endif
 
 UrlOpener::UrlOpener(bool spawnChildren, std::string program, Spawner spawner)
     : spawnChildren_(spawnChildren), program_(std::move(program)), spawner_(std::move(spawner)) {

@@ -13,6 +13,10 @@ EM_JS(void, tallowbrine_js_open_url, (const char* url), {
     if (Module.tallowbrinePage) Module.tallowbrinePage.openUrl(UTF8ToString(url));
 });
 
+EM_JS(void, tallowbrine_js_analytics_line, (const char* line), {
+    if (Module.tallowbrinePage) Module.tallowbrinePage.analyticsLine(UTF8ToString(line));
+});
+
 EM_JS(void, tallowbrine_js_game_ended, (), {
     if (Module.tallowbrinePage) Module.tallowbrinePage.gameEnded();
 });
@@ -22,6 +26,8 @@ namespace web {
 void requestStorageSync() { tallowbrine_js_request_sync(); }
 
 void openInNewTab(const std::string& url) { tallowbrine_js_open_url(url.c_str()); }
+
+void showAnalyticsLine(const std::string& line) { tallowbrine_js_analytics_line(line.c_str()); }
 
 void notifyGameEnded() { tallowbrine_js_game_ended(); }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Calls from the program to the page's script (web/page/tallowbrine.js) and back-key delivery.
+// Calls from the program to the page's script (web/page/page.js) and back-key delivery.
 #include <string>
 
 namespace web {
@@ -8,6 +8,8 @@ namespace web {
 void requestStorageSync();
 /// Opens an address already checked as http(s) in a new tab, with no reference back to us.
 void openInNewTab(const std::string& url);
+/// An analytics line as written to the data folder's analytics.jsonl, for the page's console.
+void showAnalyticsLine(const std::string& line);
 /// The game ended itself: the page shows its goodbye screen.
 void notifyGameEnded();
 /// The browser's back button, as the phone's back key.

@@ -13,6 +13,7 @@
 #include "app/Options.h"
 #include "app/ProgramRunner.h"
 #include "app/ScriptDriver.h"
+#include "app/desktop/AnalyticsLog.h"
 #include "app/web/PageBridge.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Texture.h"
@@ -78,10 +79,12 @@ std::optional<app::RunConfig> configFor(const std::vector<std::string>& args, in
     return config;
 }
 
-// No threads in the page, and its data folder is copied to IndexedDB after each commit.
+// No threads in the page, its data folder is copied to IndexedDB after each commit, and its
+// analytics lines show on the console as well.
 void prepareForThePage() {
     engine::TextureCache::setLoaderThreadEnabled(false);
     engine::KeyValueStore::setCommitListener(web::requestStorageSync);
+    app::desktop::AnalyticsLog::setLineListener(web::showAnalyticsLine);
 }
 
 }  // namespace

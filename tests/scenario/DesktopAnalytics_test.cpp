@@ -144,4 +144,20 @@ TEST_F(DesktopAnalyticsTest, AFileThatCannotBeWrittenLosesOnlyThatEvent) {
     EXPECT_EQ(readEvents(file()).size(), 1u);
 }
 
+TEST_F(DesktopAnalyticsTest, TheListenerHearsEveryLineAsWrittenEvenOneTheFileLost) {
+    std::vector<std::string> heard;
+    app::desktop::AnalyticsLog::setLineListener([&heard](const std::string& line) { heard.push_back(line); });
+    PCTrackEvent("kept", R"({"a":1})");
+    app::desktop::AnalyticsLog((fs::path(dataDir()) / "missing-folder" / "analytics.jsonl").string()).track("lost", "");
+    app::desktop::AnalyticsLog::setLineListener({});
+    PCTrackEvent("after", "");
+
+    std::ifstream in(file());
+    std::string written;
+    std::getline(in, written);
+    ASSERT_EQ(heard.size(), 2u) << "nothing heard once the listener is gone";
+    EXPECT_EQ(heard[0], written);
+    EXPECT_NE(heard[1].find(R"("event":"lost")"), std::string::npos) << heard[1];
+}
+
 }  // namespace

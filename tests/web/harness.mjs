@@ -14,6 +14,7 @@ export const capturesDir = process.env.TALLOWBRINE_WEB_CAPTURES || join(sourceDi
 
 export const PHONE = {viewport: {width: 412, height: 915}, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true};
 export const TABLET = {viewport: {width: 768, height: 1024}, deviceScaleFactor: 2, isMobile: true, hasTouch: true};
+export const TALL_TABLET = {viewport: {width: 800, height: 1280}, deviceScaleFactor: 2, isMobile: true, hasTouch: true};
 // 360x640 at scale 2 is the desktop's 720x1280 frame.
 export const DRIVER_PHONE = {viewport: {width: 360, height: 640}, deviceScaleFactor: 2, isMobile: true, hasTouch: true};
 
@@ -201,3 +202,13 @@ export async function placeAPiece(page, finger) {
   }
   throw new Failure('no cell took the piece');
 }
+
+/// Every console message of the context's pages from now on, as {type, text}.
+export function consoleOf(context) {
+  const messages = [];
+  context.on('page', (page) => page.on('console', (m) => messages.push({type: m.type(), text: m.text()})));
+  return messages;
+}
+
+/// The names in the page's data folder.
+export const dataFiles = (page) => page.evaluate(() => FS.readdir('/data').filter((n) => n !== '.' && n !== '..'));

@@ -45,6 +45,7 @@
     state: 'loading',
     storage: 'pending',
     synced: () => syncChain,
+    // Every analytics line of this data folder; each also shows on the console as it is made.
     analytics: () => readLines(`${DATA}/analytics.jsonl`),
     audioState: () => {
       const sdl = window.Module && Module.SDL2;
@@ -324,7 +325,7 @@
       if (stderrLines) stderrLines.push(line);
       else console.warn(line);
     },
-    tallowbrinePage: {requestSync, openUrl, gameEnded},
+    tallowbrinePage: {requestSync, openUrl, gameEnded, analyticsLine: (line) => console.info('[analytics] ' + line)},
     onRuntimeInitialized: () => start().catch((e) => {
       api.state = 'failed';
       console.error('[page] cannot start: ' + e);
