@@ -117,6 +117,7 @@ void GlesRenderBackend::releaseDeviceObjects() {
         if (program_) gl_.DeleteProgram(program_);
     }
     program_ = vertexBuffer_ = indexBuffer_ = whiteTexture_ = 0;
+    vertexCapacity_ = indexCapacity_ = 0;
 }
 
 void GlesRenderBackend::contextLost() {
@@ -260,15 +261,23 @@ void GlesRenderBackend::render(const DrawList& list, Size framePixels, float pix
     gl_.Uniform1i(samplerUniform_, 0);
     gl_.ActiveTexture(GL_TEXTURE0);
     gl_.BindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
-    gl_.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(streamVertices_.size() * sizeof(Vertex)), streamVertices_.data(),
-                   GL_STREAM_DRAW);
+    upload(GL_ARRAY_BUFFER, vertexCapacity_, streamVertices_.data(), streamVertices_.size() * sizeof(Vertex));
     gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
-    gl_.BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(streamIndices_.size() * sizeof(uint16_t)),
-                   streamIndices_.data(), GL_STREAM_DRAW);
+    upload(GL_ELEMENT_ARRAY_BUFFER, indexCapacity_, streamIndices_.data(), streamIndices_.size() * sizeof(uint16_t));
     for (GLuint attribute = 0; attribute < 3; ++attribute) gl_.EnableVertexAttribArray(attribute);
     gl_.Enable(GL_BLEND);
     gl_.BlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     drawSegments();
+}
+
+// The buffers keep their storage from frame to frame and grow by half again when too small:
+// making new storage every frame costs the driver an allocation (llvmpipe maps fresh pages).
+void GlesRenderBackend::upload(GLenum target, size_t& capacity, const void* data, size_t bytes) {
+    if (bytes > capacity) {
+        capacity = std::max(bytes, capacity + capacity / 2);
+        gl_.BufferData(target, GLsizeiptr(capacity), nullptr, GL_DYNAMIC_DRAW);
+    }
+    gl_.BufferSubData(target, 0, GLsizeiptr(bytes), data);
 }
 
 void GlesRenderBackend::drawSegments() {
