@@ -2,9 +2,12 @@
 // through the engine's whole path (actions, draw list, the window's backend: OpenGL ES 2, or
 // SDL's renderer with TALLOWBRINE_RENDERER=sdl). Prints the mean frame time; run it under Xvfb
 // for the figure we compare against.
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,21 +72,44 @@ engine::Scene* buildScene(int count, engine::Size visible, const std::vector<std
     return scene;
 }
 
-// Mean milliseconds a frame: events, update, draw list, submission and present.
-double timeFrames(engine::Window& window, int frames) {
+// CPU-seconds this process has used, every thread (the driver's too), from /proc as the LOVE
+// program reads it, so both are counted alike.
+double processCpuSeconds() {
+    std::FILE* file = std::fopen("/proc/self/stat", "r");
+    if (!file) return 0;
+    char text[1024] = {};
+    const size_t got = std::fread(text, 1, sizeof text - 1, file);
+    std::fclose(file);
+    text[got] = '\0';
+    // Fields after the command's closing parenthesis; utime and stime are the 14th and 15th.
+    const char* rest = std::strrchr(text, ')');
+    unsigned long long utime = 0, stime = 0;
+    if (!rest || std::sscanf(rest + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &utime, &stime) != 2)
+        return 0;
+    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
+
+struct Timing {
+    double ms = 0, cpuMs = 0;
+};
+
+// Mean milliseconds a frame: events, update, draw list, submission and present; and the CPU
+// time they took, which a busy machine disturbs less than the wall clock.
+Timing timeFrames(engine::Window& window, int frames) {
     engine::Director* director = engine::Director::getInstance();
     const float dt = 1.0f / 60.0f;
     for (int i = 0; i < kWarmUpFrames; ++i) {
         window.pollEvents();
         director->mainLoop(dt);
     }
+    const double cpuStart = processCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < frames; ++i) {
         window.pollEvents();
         director->mainLoop(dt);
     }
     const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
-    return spent.count() / frames;
+    return {spent.count() / frames, (processCpuSeconds() - cpuStart) * 1000 / frames};
 }
 
 }  // namespace
@@ -130,9 +156,9 @@ int main(int argc, char** argv) {
             director->replaceScene(scene);
         else
             director->runWithScene(scene);
-        const double ms = timeFrames(*window, args.frameCount);
-        std::printf("%d sprites: %.3f ms a frame (mean of %d), %zu draw calls\n", count, ms, args.frameCount,
-                    director->getRenderer()->getDrawCalls());
+        const Timing t = timeFrames(*window, args.frameCount);
+        std::printf("%d sprites: %.3f ms a frame (mean of %d), %zu draw calls, %.2f CPU-ms a frame\n", count, t.ms,
+                    args.frameCount, director->getRenderer()->getDrawCalls(), t.cpuMs);
         std::fflush(stdout);
     }
     // The window's backend goes before the director that draws through it.

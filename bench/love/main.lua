@@ -72,6 +72,19 @@ local function buildScene(count, quads, names, rng)
     return sprites
 end
 
+-- CPU-seconds the process has used, every thread, from /proc as the C++ program reads it.
+local function processCpuSeconds()
+    local f = io.open("/proc/self/stat", "r")
+    if not f then return 0 end
+    local text = f:read("*a")
+    f:close()
+    local rest = text:match("%)%s(.*)")
+    local fields = {}
+    for field in rest:gmatch("%S+") do fields[#fields + 1] = field end
+    -- utime and stime are the 14th and 15th fields, the 12th and 13th after the command.
+    return (tonumber(fields[12]) + tonumber(fields[13])) / 100
+end
+
 local function frame(image, sprites, dt)
     love.event.pump()
     for name in love.event.poll() do
@@ -121,6 +134,7 @@ local function run(args)
         for _ = 1, kWarmUpFrames do
             if not frame(image, sprites, dt) then return 0 end
         end
+        local cpuStart = processCpuSeconds()
         local start = love.timer.getTime()
         local running, drawCalls = true, 0
         for _ = 1, opts.frameCount do
@@ -128,8 +142,9 @@ local function run(args)
             if not running then return 0 end
         end
         local ms = (love.timer.getTime() - start) * 1000 / opts.frameCount
-        io.write(string.format("%d sprites: %.3f ms a frame (mean of %d), %d draw calls\n", count, ms,
-                               opts.frameCount, drawCalls))
+        local cpuMs = (processCpuSeconds() - cpuStart) * 1000 / opts.frameCount
+        io.write(string.format("%d sprites: %.3f ms a frame (mean of %d), %d draw calls, %.2f CPU-ms a frame\n",
+                               count, ms, opts.frameCount, drawCalls, cpuMs))
         io.flush()
     end
     return 0

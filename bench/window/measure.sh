@@ -13,6 +13,15 @@ trap 'rm -rf "$work"' EXIT
 ticks=$(getconf CLK_TCK)
 
 cpu() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+# The game started with this run's data folder (other runs of this script may be going on).
+game_pid() {
+    pid=$(pgrep -n -f -- "^$game .*--data-dir $work/$1 ")
+    if [ -z "$pid" ]; then
+        echo "the game did not start or ended early (try: $game --size 720x1280 --data-dir /tmp/x --script ...)" >&2
+        exit 1
+    fi
+    echo "$pid"
+}
 # CPU-seconds a second of PID over SECONDS.
 rate() {
     a=$(cpu "$1"); sleep "$2"; b=$(cpu "$1")
@@ -29,7 +38,7 @@ SCRIPT
     rm -rf "$work/data-still"
     TALLOWBRINE_RENDERER=$1 xvfb-run -a -s "$xvfb" "$game" --size 720x1280 --mute --no-ads \
         --data-dir "$work/data-still" --script "$work/still.txt" 2>/dev/null &
-    sleep 4; pid=$(pgrep -n -f "data-still")
+    sleep 4; pid=$(game_pid data-still) || exit 1
     home=$(rate "$pid" 8)
     sleep 6; play=$(rate "$pid" 8)
     wait
@@ -49,7 +58,7 @@ clears() {
     rm -rf "$work/data-clears"
     TALLOWBRINE_RENDERER=$1 xvfb-run -a -s "$xvfb" "$game" --size 720x1280 --mute --no-ads \
         --data-dir "$work/data-clears" --script "$work/clears.txt" 2>/dev/null &
-    sleep 1.5; pid=$(pgrep -n -f "data-clears")
+    sleep 1.5; pid=$(game_pid data-clears) || exit 1
     # Round one's clear runs from about 4.3 s after launch for 2 s.
     sleep 3; clearing=$(rate "$pid" 2)
     sleep 35

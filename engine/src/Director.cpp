@@ -255,6 +255,7 @@ void Director::mainLoop(float dt) {
 
 void Director::setRenderBackend(RenderBackend* backend) {
     backend_ = backend;
+    renderer_->setDrawsVisibleBoxes(backend && backend->prefersVisibleBoxes());
     renderer_->requestRedraw();
 }
 

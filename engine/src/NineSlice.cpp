@@ -75,10 +75,21 @@ void drawFrame(Renderer& renderer, const AffineTransform& nodeToWorld, SpriteFra
     if (flippedX) std::swap(u0, u1);
 
     if (!centerRectNormalized) {
+        // Only the part that can show anything, where the backend gains by it: the same
+        // mapping from frame to texels, over less of the frame.
+        const Rect& box = frame->getVisibleBox();
+        Rect part(0, 0, 1, 1);
+        if (renderer.drawsVisibleBoxes() && box.size.width > 0 && box.size.height > 0) part = box;
+        const float left = flippedX ? 1 - part.getMaxX() : part.getMinX();
+        const float right = flippedX ? 1 - part.getMinX() : part.getMaxX();
+        const float x0 = left * size.width, x1 = right * size.width;
+        const float y0 = (1 - part.getMaxY()) * size.height, y1 = (1 - part.getMinY()) * size.height;
+        const float ul = lerp(u0, u1, left), ur = lerp(u0, u1, right);
+        const float vb = lerp(vTop, vBottom, part.getMaxY()), vt = lerp(vTop, vBottom, part.getMinY());
         Vertex quad[4];
-        const Vec2 corners[4] = {{0, 0}, {size.width, 0}, {0, size.height}, {size.width, size.height}};
-        const float us[4] = {u0, u1, u0, u1};
-        const float vs[4] = {vBottom, vBottom, vTop, vTop};
+        const Vec2 corners[4] = {{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}};
+        const float us[4] = {ul, ur, ul, ur};
+        const float vs[4] = {vb, vb, vt, vt};
         for (int i = 0; i < 4; ++i) quad[i] = {nodeToWorld.apply(corners[i]), color, us[i], vs[i]};
         renderer.drawList().addQuad(texture, blend, quad);
         return;

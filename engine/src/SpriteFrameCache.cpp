@@ -2,6 +2,7 @@
 #include <limits>
 
 #include "FrameList.h"
+#include "FrameTrim.h"
 #include "Plist.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -161,6 +162,10 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistFile, Tex
     const float texW = static_cast<float>(texture->getPixelsWide());
     const float texH = static_cast<float>(texture->getPixelsHigh());
     std::vector<Rect> taken;
+    // The visible boxes come from the pixels: the kept copy, else the file once more.
+    Image decoded;
+    const Image* pixels = &texture->getImage();
+    if (pixels->empty() && texture->readImage(decoded)) pixels = &decoded;
     for (auto& e : list.frames) {
         const Rect& r = e.rect;
         taken.push_back(r);
@@ -168,7 +173,9 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistFile, Tex
             rejected.push_back(e.name + " (outside the texture)");
             continue;
         }
-        frames_[e.name] = SpriteFrame::create(texture, r);
+        SpriteFrame* frame = SpriteFrame::create(texture, r);
+        frame->setVisibleBox(visibleBoxOfFrame(*pixels, r));
+        frames_[e.name] = frame;
     }
     noteAtlas(texture, std::move(taken));
     if (!rejected.empty())

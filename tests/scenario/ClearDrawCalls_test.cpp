@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iostream>
 
 #include "PlayFixture.h"
 #include "engine/Renderer.h"
@@ -34,33 +35,42 @@ protected:
     }
 };
 
+// Both ways sprites are submitted: whole frames (SDL's renderers) and visible boxes (GL), whose
+// smaller boxes join batches differently.
 TEST_F(ClearDrawCalls, AFourLinePlacementStaysWithinBudgetAtEveryFrame) {
-    startGame(kGameModeEndless);
-    std::vector<std::string> board = kFourLines;
-    board[4] = R"([{"a":3,"c":0}])";  // the piece brings the other three
-    putBoard(board);
-    offer(0, R"([{"a":0,"c":1},{"a":1,"c":3},{"a":2,"c":2}])");
-    runSeconds(0.8);
-    dropOnCell(0, 4);
-    ASSERT_TRUE(boardEmpty()) << "the placement did not clear the four lines";
-    size_t worst = 0;
-    int worstFrame = 0;
-    for (int frame = 1; frame <= 120; ++frame) {
-        stepFrame();
-        if (drawCalls() > worst) {
-            worst = drawCalls();
-            worstFrame = frame;
+    for (const bool boxes : {false, true}) {
+        SCOPED_TRACE(boxes ? "visible boxes" : "whole frames");
+        startGame(kGameModeEndless);
+        engine::Director::getInstance()->getRenderer()->setDrawsVisibleBoxes(boxes);
+        std::vector<std::string> board = kFourLines;
+        board[4] = R"([{"a":3,"c":0}])";  // the piece brings the other three
+        putBoard(board);
+        offer(0, R"([{"a":0,"c":1},{"a":1,"c":3},{"a":2,"c":2}])");
+        runSeconds(0.8);
+        dropOnCell(0, 4);
+        ASSERT_TRUE(boardEmpty()) << "the placement did not clear the four lines";
+        size_t worst = 0;
+        int worstFrame = 0;
+        for (int frame = 1; frame <= 120; ++frame) {
+            stepFrame();
+            if (drawCalls() > worst) {
+                worst = drawCalls();
+                worstFrame = frame;
+            }
         }
+        std::cout << (boxes ? "visible boxes" : "whole frames") << ": worst frame " << worst << " draw calls\n";
+        EXPECT_LE(worst, kBudget) << "at frame " << worstFrame << " after the placement";
     }
-    EXPECT_LE(worst, kBudget) << "at frame " << worstFrame << " after the placement";
 }
 
 // Clears that overlap, as when the player keeps clearing: every line's effects of earlier clears
 // still fly while the next ones start.
 TEST_F(ClearDrawCalls, OverlappingFourLineClearsStayWithinBudget) {
-    for (const int perSecond : {5, 10}) {
-        SCOPED_TRACE(std::to_string(perSecond) + " clears a second");
+    for (const int perSecond : {5, 10})
+    for (const bool boxes : {false, true}) {
+        SCOPED_TRACE(std::to_string(perSecond) + " clears a second, " + (boxes ? "visible boxes" : "whole frames"));
         startGame(kGameModeEndless);
+        engine::Director::getInstance()->getRenderer()->setDrawsVisibleBoxes(boxes);
         size_t worst = 0;
         const int every = 60 / perSecond;
         for (int frame = 0; frame < 180; ++frame) {
@@ -72,6 +82,8 @@ TEST_F(ClearDrawCalls, OverlappingFourLineClearsStayWithinBudget) {
             stepFrame();
             worst = std::max(worst, drawCalls());
         }
+        std::cout << perSecond << " clears a second, " << (boxes ? "visible boxes" : "whole frames") << ": worst frame "
+                  << worst << " draw calls\n";
         EXPECT_LE(worst, kBudget);
     }
 }

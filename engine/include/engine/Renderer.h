@@ -132,6 +132,9 @@ public:
     virtual void present() {}
     /// The pixels of the last render.
     virtual bool readPixels(Image& out) = 0;
+    /// Whether sprites should cover only their frames' visible boxes: worth it where filling
+    /// pixels is what costs, and where a smaller quad fills exactly the same pixels.
+    virtual bool prefersVisibleBoxes() const { return false; }
 };
 
 /// Collects the frame's draw list; nodes call it from draw().
@@ -150,6 +153,9 @@ public:
     void markPresented(Size framePixels, float pixelsPerUnit, uint64_t textureGeneration);
     /// The next frame is presented whatever it shows (the window was uncovered, resized, ...).
     void requestRedraw() { redrawRequested_ = true; }
+    /// Sprites submit only their frames' visible boxes (see RenderBackend).
+    void setDrawsVisibleBoxes(bool boxes) { visibleBoxes_ = boxes; }
+    bool drawsVisibleBoxes() const { return visibleBoxes_; }
 
 private:
     DrawList list_;
@@ -158,6 +164,7 @@ private:
     float presentedScale_ = 0;
     uint64_t presentedGeneration_ = 0;
     bool redrawRequested_ = true;
+    bool visibleBoxes_ = false;
 };
 
 }  // namespace engine

@@ -21,11 +21,16 @@ public:
     const Rect& getRectInPixels() const { return rect_; }
     /// Size in design units.
     Size getOriginalSize() const;
+    /// The part of the frame that can show anything (across and down, 0..1, y down), where it is
+    /// clearly smaller than the whole; a zero rectangle: the whole frame.
+    void setVisibleBox(const Rect& box) { visibleBox_ = box; }
+    const Rect& getVisibleBox() const { return visibleBox_; }
 
 private:
     SpriteFrame() = default;
     RefPtr<Texture2D> texture_;
     Rect rect_;
+    Rect visibleBox_;
 };
 
 class SpriteFrameCache {

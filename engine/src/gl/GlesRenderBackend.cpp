@@ -86,37 +86,36 @@ GlesRenderBackend::~GlesRenderBackend() {
 
 bool GlesRenderBackend::makeDeviceObjects(std::string* error) {
     program_ = linkSpriteProgram(gl_, error);
-    if (!program_) return false;
+    if (program_) plainProgram_ = linkPlainProgram(gl_, error);
+    if (!program_ || !plainProgram_) {
+        releaseDeviceObjects();
+        return false;
+    }
     transformUniform_ = gl_.GetUniformLocation(program_, "u_transform");
     samplerUniform_ = gl_.GetUniformLocation(program_, "u_texture");
+    plainTransformUniform_ = gl_.GetUniformLocation(plainProgram_, "u_transform");
     GLuint buffers[2] = {0, 0};
     gl_.GenBuffers(2, buffers);
     vertexBuffer_ = buffers[0];
     indexBuffer_ = buffers[1];
     gl_.GetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSide_);
-    Image white;
-    white.width = white.height = 1;
-    white.pixels = {255, 255, 255, 255};
-    auto* texel = static_cast<GlTexture*>(createTexture(white));
-    if (!texel || !vertexBuffer_ || !indexBuffer_) {
-        if (texel) destroyTexture(texel);
+    if (!vertexBuffer_ || !indexBuffer_) {
         if (error) *error = "cannot make the vertex buffers";
         releaseDeviceObjects();
         return false;
     }
-    whiteTexture_ = texel->name;
-    delete texel;  // the name stays ours; the wrapper is for handles given out
     return true;
 }
 
 void GlesRenderBackend::releaseDeviceObjects() {
     if (!lost_) {
-        if (whiteTexture_) gl_.DeleteTextures(1, &whiteTexture_);
         const GLuint buffers[2] = {vertexBuffer_, indexBuffer_};
         if (vertexBuffer_ || indexBuffer_) gl_.DeleteBuffers(2, buffers);
         if (program_) gl_.DeleteProgram(program_);
+        if (plainProgram_) gl_.DeleteProgram(plainProgram_);
     }
-    program_ = vertexBuffer_ = indexBuffer_ = whiteTexture_ = 0;
+    program_ = plainProgram_ = vertexBuffer_ = indexBuffer_ = 0;
+    vertexCapacity_ = indexCapacity_ = 0;
 }
 
 void GlesRenderBackend::contextLost() {
@@ -254,36 +253,51 @@ void GlesRenderBackend::render(const DrawList& list, Size framePixels, float pix
     buildSegments(list);
     if (segments_.empty()) return;
 
+    const float sx = 2 * pixelsPerUnit / framePixels.width, sy = 2 * pixelsPerUnit / framePixels.height;
+    gl_.UseProgram(plainProgram_);
+    gl_.Uniform4f(plainTransformUniform_, sx, sy, -1.0f, -1.0f);
     gl_.UseProgram(program_);
-    gl_.Uniform4f(transformUniform_, 2 * pixelsPerUnit / framePixels.width, 2 * pixelsPerUnit / framePixels.height,
-                  -1.0f, -1.0f);
+    gl_.Uniform4f(transformUniform_, sx, sy, -1.0f, -1.0f);
     gl_.Uniform1i(samplerUniform_, 0);
     gl_.ActiveTexture(GL_TEXTURE0);
     gl_.BindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
-    gl_.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(streamVertices_.size() * sizeof(Vertex)), streamVertices_.data(),
-                   GL_STREAM_DRAW);
+    upload(GL_ARRAY_BUFFER, vertexCapacity_, streamVertices_.data(), streamVertices_.size() * sizeof(Vertex));
     gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
-    gl_.BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(streamIndices_.size() * sizeof(uint16_t)),
-                   streamIndices_.data(), GL_STREAM_DRAW);
+    upload(GL_ELEMENT_ARRAY_BUFFER, indexCapacity_, streamIndices_.data(), streamIndices_.size() * sizeof(uint16_t));
     for (GLuint attribute = 0; attribute < 3; ++attribute) gl_.EnableVertexAttribArray(attribute);
     gl_.Enable(GL_BLEND);
     gl_.BlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     drawSegments();
 }
 
+// The buffers keep their storage from frame to frame and grow by half again when too small:
+// making new storage every frame costs the driver an allocation (llvmpipe maps fresh pages).
+void GlesRenderBackend::upload(GLenum target, size_t& capacity, const void* data, size_t bytes) {
+    if (bytes > capacity) {
+        capacity = std::max(bytes, capacity + capacity / 2);
+        gl_.BufferData(target, GLsizeiptr(capacity), nullptr, GL_DYNAMIC_DRAW);
+    }
+    gl_.BufferSubData(target, 0, GLsizeiptr(bytes), data);
+}
+
 void GlesRenderBackend::drawSegments() {
     static_assert(sizeof(Vertex) == 20, "the vertex layout below follows engine::Vertex");
     constexpr GLsizei stride = sizeof(Vertex);
-    GLuint boundTexture = 0;
+    GLuint boundTexture = 0, boundProgram = program_;
     int64_t boundBase = -1;
     for (const Segment& segment : segments_) {
-        GLuint name = whiteTexture_;
+        GLuint name = 0;
         if (segment.texture) {
             auto* texture = static_cast<GlTexture*>(segment.texture->getBackendHandle(this));
             if (!texture) continue;  // drawn as nothing rather than as a coloured block
             name = texture->name;
         }
-        if (name != boundTexture) {
+        const GLuint wanted = name ? program_ : plainProgram_;
+        if (wanted != boundProgram) {
+            gl_.UseProgram(wanted);
+            boundProgram = wanted;
+        }
+        if (name && name != boundTexture) {
             gl_.BindTexture(GL_TEXTURE_2D, name);
             boundTexture = name;
         }

@@ -1,7 +1,7 @@
 #pragma once
 // The drawing backend on OpenGL ES 2.0 (WebGL 1 in the page): the frame's vertices and indices go
 // up in one buffer each, every batch is one indexed draw (two past 65,536 vertices, since WebGL 1
-// indexes with 16 bits), through a single shader pair for textured and plain triangles.
+// indexes with 16 bits), through one shader pair for textured triangles and one for plain ones.
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +33,9 @@ public:
     void render(const DrawList& list, Size framePixels, float pixelsPerUnit, Color4B clearColor) override;
     void present() override;
     bool readPixels(Image& out) override;
+    /// Filling pixels is most of a sprite's cost on llvmpipe and on phones alike, and GL draws
+    /// a part of a quad exactly as it drew those pixels of the whole.
+    bool prefersVisibleBoxes() const override { return true; }
 
     /// The context and all it held are gone: every handle is forgotten, none deleted.
     void contextLost();
@@ -53,13 +56,15 @@ private:
     struct Segment;
     void buildSegments(const DrawList& list);
     void drawSegments();
+    void upload(GLenum target, size_t& capacity, const void* data, size_t bytes);
 
     GlesApi gl_;
     std::unique_ptr<GlesSurface> surface_;
     Size framePixels_;
-    GLuint program_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0, whiteTexture_ = 0;
-    GLint transformUniform_ = -1, samplerUniform_ = -1;
+    GLuint program_ = 0, plainProgram_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0;
+    GLint transformUniform_ = -1, samplerUniform_ = -1, plainTransformUniform_ = -1;
     GLint maxTextureSide_ = 0;
+    size_t vertexCapacity_ = 0, indexCapacity_ = 0;  // bytes of storage the buffers have
     bool lost_ = false;
     bool loggedTextureFailure_ = false;
     size_t lastDrawCalls_ = 0;

@@ -35,6 +35,14 @@ void main() {
 }
 )";
 
+constexpr const char* kPlainFragmentShader = R"(
+precision mediump float;
+varying lowp vec4 v_color;
+void main() {
+    gl_FragColor = v_color;
+}
+)";
+
 std::string infoLog(const GlesApi& gl, GLuint object, bool program) {
     GLint length = 0;
     if (program)
@@ -70,12 +78,10 @@ GLuint compile(const GlesApi& gl, GLenum kind, const char* source, std::string* 
     return shader;
 }
 
-}  // namespace
-
-GLuint linkSpriteProgram(const GlesApi& gl, std::string* error) {
+GLuint linkProgram(const GlesApi& gl, const char* fragmentSource, std::string* error) {
     const GLuint vertex = compile(gl, GL_VERTEX_SHADER, kVertexShader, error);
     if (!vertex) return 0;
-    const GLuint fragment = compile(gl, GL_FRAGMENT_SHADER, kFragmentShader, error);
+    const GLuint fragment = compile(gl, GL_FRAGMENT_SHADER, fragmentSource, error);
     if (!fragment) {
         gl.DeleteShader(vertex);
         return 0;
@@ -103,5 +109,11 @@ GLuint linkSpriteProgram(const GlesApi& gl, std::string* error) {
     gl.DeleteShader(fragment);
     return program;
 }
+
+}  // namespace
+
+GLuint linkSpriteProgram(const GlesApi& gl, std::string* error) { return linkProgram(gl, kFragmentShader, error); }
+
+GLuint linkPlainProgram(const GlesApi& gl, std::string* error) { return linkProgram(gl, kPlainFragmentShader, error); }
 
 }  // namespace engine
