@@ -10,7 +10,7 @@
 #   test   build, plus everything the test command and .ci/run use: GoogleTest, clang and its sanitizer runtime (fuzzers), the JDK (JVM tests), Xvfb, valgrind, and the
 #          checkers of the packaged desktop entry and metainfo; for the page's build and browser tests
 #          emscripten, tcl (the SQLite amalgamation), Chromium and node with npm
-#   all    test, plus what the benchmarks and the scripts in tools/ use
+#   all    test, plus what the benchmarks (LÖVE for the side-by-side sprite figures) and the scripts in tools/ use
 set -euo pipefail
 
 RUN=(
@@ -38,6 +38,7 @@ TEST=(
 TOOLS=(
   libbenchmark-dev
   python3 python3-numpy python3-pil
+  love
 )
 
 list_only=false
