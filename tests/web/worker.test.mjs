@@ -44,8 +44,23 @@ run('worker: a new build replaces the old cache', async (s) => {
     const second = cacheName(dist);
     check(second !== first, 'a changed file gives a new cache name');
 
-    // As a browser does on a later visit: the worker's file is fetched again and compared.
-    await tab.evaluate(() => { navigator.serviceWorker.getRegistration().then((r) => r.update()); });
+    // As a browser does on a later visit: the worker's file is fetched again and compared. The
+    // check itself can take half a minute here, so this waits on the worker's own events.
+    const updated = await tab.evaluate(async () => {
+      const r = await navigator.serviceWorker.getRegistration();
+      try {
+        await r.update();
+      } catch (e) {
+        return `update failed: ${e}`;
+      }
+      const worker = r.installing || r.waiting;
+      if (!worker) return r.active ? `no new worker (active ${r.active.scriptURL})` : 'no worker at all';
+      if (worker.state === 'activated') return 'activated';
+      return new Promise((resolve) => worker.addEventListener('statechange', () => {
+        if (worker.state === 'activated' || worker.state === 'redundant') resolve(worker.state);
+      }));
+    });
+    checkEqual(updated, 'activated', 'the new build\'s worker takes over');
     checkEqual(await cachesOnce(tab, [second], 15000), [second], 'the new worker replaces the old cache');
     await tab.reload();
     await tab.waitForFunction(() => window.tallowbrine && window.tallowbrine.state === 'running', null, {timeout: 30000});
