@@ -101,6 +101,9 @@ async function gameFigures(renderer) {
   if (!emptied) console.log(`  ${renderer}: the placement did not clear the board; its figures are of no clear`);
   note('four-line clear: draw calls at the worst frame', renderer, clear.draws);
   note('four-line clear: worst frame callback, ms', renderer, clear.cost);
+  // The drop's own frame also places the piece, scores and saves the game.
+  note('four-line clear: worst frame callback after the drop\'s frame, ms', renderer,
+       Math.max(...clearFrames.filter((f) => f.at > released + 40).map((f) => f.ms)));
   note('four-line clear: median frame callback 0.2-0.5 s after the drop, ms', renderer, peak[Math.floor(peak.length / 2)]);
   note('four-line clear: mean frame callback over 2.5 s, ms', renderer, clear.meanCost);
 
