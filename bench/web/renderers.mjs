@@ -23,7 +23,8 @@ import {DRIVER_PHONE, Finger, byName, byType, centre, driverRun, sourceDir, wait
 const rounds = Number(process.argv[2] || 3);
 const dist = process.env.TALLOWBRINE_WEB_BENCH_DIST || join(sourceDir, 'build/web/bench-dist');
 const RENDERERS = ['gles', 'sdl'];
-const SPRITES = [[2000, ''], [2000, 'dot.png'], [200, ''], [200, 'dot.png'], [20000, '']];
+// [count, frame ("": the icon mix), frames timed]; 20,000 sprites are 80,000 vertices, past 16-bit indices.
+const SPRITES = [[2000, '', 300], [2000, 'dot.png', 300], [200, '', 300], [200, 'dot.png', 300], [20000, '', 60]];
 
 // One piece on the centre clears a row, a column and both diagonals (as bench/web/budgets.mjs).
 const FOUR_LINE_BOARD = '{"cells":[[{"a":3,"c":0}],[{"a":0,"c":1}],[{"a":1,"c":3}],[{"a":2,"c":2}],[{"a":3,"c":0}],' +
@@ -142,7 +143,7 @@ async function openWithBoard(renderer) {
 async function spriteFigures(renderer) {
   const {context, page} = await open(uncapped, `?renderer=${renderer}&no-ads&mute`);
   await page.waitForTimeout(2500);  // the atlas is in
-  for (const [count, frame] of SPRITES) {
+  for (const [count, frame, timed] of SPRITES) {
     const name = `${count} sprites${frame ? `, ${frame}` : ''}`;
     const ok = await page.evaluate(([n, f]) => Module.ccall('tallowbrine_bench_sprites', 'number', ['number', 'string'], [n, f]), [count, frame]);
     if (!ok) {
@@ -151,8 +152,8 @@ async function spriteFigures(renderer) {
     }
     await page.waitForTimeout(1000);
     const from = await recorded(page);
-    await page.waitForFunction((n) => window.tallowbrine.framesRecorded() >= n, from + 300, {timeout: 60000, polling: 200});
-    const frames = (await framesSince(page, from)).slice(0, 300);
+    await page.waitForFunction((n) => window.tallowbrine.framesRecorded() >= n, from + timed, {timeout: 180000, polling: 200});
+    const frames = (await framesSince(page, from)).slice(0, timed);
     note(`${name}: time between frames, ms`, renderer, (frames[frames.length - 1].at - frames[0].at) / (frames.length - 1));
     note(`${name}: frame callback, ms`, renderer, mean(frames.map((f) => f.ms)));
     note(`${name}: draw calls`, renderer, frames[frames.length - 1].draws);
