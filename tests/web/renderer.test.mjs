@@ -1,12 +1,16 @@
 // The page draws with our renderer on WebGL; a lost WebGL context comes back with the same
 // picture and the game goes on; SDL's renderer (?renderer=sdl) draws the same scenes within a
-// small tolerance.
+// small tolerance, and so does SDL's software renderer in a browser without WebGL.
+import {chromium} from 'playwright-core';
 import {DRIVER_PHONE, Failure, Finger, byName, capture, centre, check, checkEqual, driverRun, openGame, run, waitForScene} from './harness.mjs';
 
 const QUERY = '?seed=3&no-ads&mute';
 // Per channel; the two renderers filter and blend soft edges a little differently.
 const TOLERANCE = 24;
 const MOST = 0.01;  // share of pixels allowed past the tolerance
+// SDL's software renderer puts edges up to a pixel from where GL does: the native tests of the GL
+// backend against it allow as much.
+const SOFTWARE_MOST = 0.02;
 
 // Waits until the game has shown no new picture for a while: what is on screen is the scene at rest.
 async function atRest(page, frames = 30, timeout = 10000) {
@@ -53,8 +57,8 @@ const describe = (d) => `largest channel difference ${d.largest}; pixels past 0:
   `past 8: ${(100 * d.over8).toFixed(2)} %, past 24: ${(100 * d.over24).toFixed(2)} %`;
 
 // A profile whose tutorial is done, and its page on home at rest.
-async function home(s, query) {
-  const context = await s.context(DRIVER_PHONE);
+async function home(s, query, browserContext) {
+  const context = browserContext || await s.context(DRIVER_PHONE);
   await driverRun(context, s.base, 'set tutorial_completed true\n');
   const lines = [];
   context.on('page', (p) => p.on('console', (m) => lines.push(m.text())));
@@ -125,5 +129,26 @@ run('renderer: WebGL, a lost context, SDL\'s renderer alike', async (s) => {
     const d = await compare(gl.context, a, b);
     console.log(`${scene}, WebGL against SDL's renderer: ${describe(d)}`);
     check(d.over24 <= MOST, `${scene} on WebGL and on SDL's renderer differ: ${describe(d)}`);
+  }
+
+  // No WebGL at all: SDL's software renderer draws on a 2D canvas.
+  const noWebgl = await chromium.launch({executablePath: process.env.CHROMIUM || '/usr/bin/chromium', args: ['--no-sandbox', '--disable-webgl']});
+  try {
+    const context = await noWebgl.newContext(DRIVER_PHONE);
+    context.on('page', (page) => {
+      page.on('pageerror', (e) => s.problems.push(`page error without WebGL: ${e.message}`));
+      page.on('console', (m) => { if (m.type() === 'error') s.problems.push(`console error without WebGL: ${m.text()}`); });
+    });
+    const soft = await home(s, QUERY, context);
+    checkEqual(await soft.page.evaluate(() => window.tallowbrine.renderer()), 'sdl', 'without WebGL SDL\'s renderer draws');
+    check(soft.lines.some((l) => l.includes('[render] drawing with SDL\'s software renderer (no OpenGL ES 2 context')),
+          'the log says why SDL\'s software renderer draws');
+    const homeSoft = await picture(soft.page);
+    await capture(soft.page, 'renderer-6-home-no-webgl');
+    const d = await compare(gl.context, homeAfter, homeSoft);
+    console.log(`home, WebGL against SDL's software renderer: ${describe(d)}`);
+    check(d.over24 <= SOFTWARE_MOST, `home on WebGL and on SDL's software renderer differ: ${describe(d)}`);
+  } finally {
+    await noWebgl.close();
   }
 });
