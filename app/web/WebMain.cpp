@@ -15,8 +15,10 @@
 #include "app/ScriptDriver.h"
 #include "app/desktop/AnalyticsLog.h"
 #include "app/web/PageBridge.h"
+#include "engine/Director.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Texture.h"
+#include "engine/Window.h"
 #include "game/platform/AppDelegate.h"
 
 namespace {
@@ -24,11 +26,13 @@ namespace {
 std::unique_ptr<app::SteppedGame> g_game;
 double g_lastFrameMs = 0;
 
-// The cost of the last frames' callbacks, for the page's frame-time measurements.
+// The cost of the last frames' callbacks, and whether each drew, for the page's measurements.
 constexpr int kFrameRecords = 1024;
 struct FrameRecord {
     double startMs = 0;
     double costMs = 0;
+    bool presented = false;
+    int drawCalls = 0;
 };
 FrameRecord g_frames[kFrameRecords];
 int g_framesRecorded = 0;
@@ -36,13 +40,26 @@ int g_framesRecorded = 0;
 // The longest step one frame takes: a tab that was asleep must not fast-forward the game.
 constexpr double kMaxFrameSeconds = 0.25;
 
+uint64_t presentedFrames() {
+    engine::Director* director = engine::Director::getInstanceIfExists();
+    return director ? director->getPresentedFrames() : 0;
+}
+
+int lastDrawCalls() {
+    engine::Director* director = engine::Director::getInstanceIfExists();
+    return director ? int(engine::Window::lastDrawCalls(director->getRenderBackend())) : 0;
+}
+
 void frame() {
     const double now = emscripten_get_now();
     double dt = g_lastFrameMs > 0 ? (now - g_lastFrameMs) / 1000.0 : 1.0 / 60;
     g_lastFrameMs = now;
     if (dt > kMaxFrameSeconds) dt = kMaxFrameSeconds;
+    const uint64_t presentedBefore = presentedFrames();
     const bool goesOn = g_game && g_game->stepFrame(static_cast<float>(dt));
-    g_frames[g_framesRecorded++ % kFrameRecords] = {now, emscripten_get_now() - now};
+    const bool presented = presentedFrames() != presentedBefore;
+    g_frames[g_framesRecorded++ % kFrameRecords] = {now, emscripten_get_now() - now, presented,
+                                                    presented ? lastDrawCalls() : 0};
     if (goesOn) return;
     emscripten_cancel_main_loop();
     // The game ended itself (the exit request): the store is committed by now.
@@ -110,12 +127,24 @@ EMSCRIPTEN_KEEPALIVE const char* tallowbrine_inspect(int what) {
     return text.c_str();
 }
 
-/// Frames recorded so far, and the start (ms since page start) or cost (ms) of recorded frame i.
+/// Frames recorded so far, and of recorded frame i: its start (ms since page start, field 0), its
+/// cost (ms, field 1), whether it drew and showed a picture (field 2) and its draw calls (field 3).
 EMSCRIPTEN_KEEPALIVE int tallowbrine_frames_recorded() { return g_framesRecorded; }
-EMSCRIPTEN_KEEPALIVE double tallowbrine_frame_record(int i, int cost) {
+EMSCRIPTEN_KEEPALIVE double tallowbrine_frame_record(int i, int field) {
     if (i < 0 || i >= g_framesRecorded || i < g_framesRecorded - kFrameRecords) return -1;
     const FrameRecord& r = g_frames[i % kFrameRecords];
-    return cost ? r.costMs : r.startMs;
+    switch (field) {
+        case 0: return r.startMs;
+        case 1: return r.costMs;
+        case 2: return r.presented ? 1 : 0;
+        default: return r.drawCalls;
+    }
+}
+
+/// What draws the running game: "gles2" (WebGL), "sdl" (SDL's renderer) or "none".
+EMSCRIPTEN_KEEPALIVE const char* tallowbrine_renderer() {
+    engine::Director* director = g_game ? engine::Director::getInstanceIfExists() : nullptr;
+    return engine::Window::backendName(director ? director->getRenderBackend() : nullptr);
 }
 
 EMSCRIPTEN_KEEPALIVE void tallowbrine_back() { web::queueBackKey(); }

@@ -54,15 +54,21 @@
     // The running game's nodes and stored keys, as the driver's dump and store write them.
     dump: () => JSON.parse(Module.UTF8ToString(Module._tallowbrine_inspect(0))),
     store: () => JSON.parse(Module.UTF8ToString(Module._tallowbrine_inspect(1))),
-    // The frame callback's cost, timed inside it: [{at, ms}] for recorded frames from `since`.
+    // The frame callback's cost, timed inside it, whether the frame drew and its draw calls:
+    // [{at, ms, presented, draws}] for recorded frames from `since`.
     frameCosts: (since = 0) => {
       const out = [];
       for (let i = since; i < Module._tallowbrine_frames_recorded(); ++i) {
         const ms = Module._tallowbrine_frame_record(i, 1);
-        if (ms >= 0) out.push({at: Module._tallowbrine_frame_record(i, 0), ms});
+        if (ms >= 0) {
+          out.push({at: Module._tallowbrine_frame_record(i, 0), ms, presented: Module._tallowbrine_frame_record(i, 2) === 1,
+                    draws: Module._tallowbrine_frame_record(i, 3)});
+        }
       }
       return out;
     },
+    // "gles2" (our renderer on WebGL), "sdl" (SDL's renderer) or "none".
+    renderer: () => Module.UTF8ToString(Module._tallowbrine_renderer()),
     framesRecorded: () => Module._tallowbrine_frames_recorded(),
     run: () => Promise.reject(new Error('the driver runs only in a page opened with ?driver')),
   };
@@ -326,6 +332,10 @@
       else console.warn(line);
     },
     tallowbrinePage: {requestSync, openUrl, gameEnded, analyticsLine: (line) => console.info('[analytics] ' + line)},
+    // ?renderer=sdl (or gles) is the desktop's TALLOWBRINE_RENDERER, to compare the two.
+    preRun: [() => {
+      if (params.has('renderer')) Module.ENV.TALLOWBRINE_RENDERER = params.get('renderer');
+    }],
     onRuntimeInitialized: () => start().catch((e) => {
       api.state = 'failed';
       console.error('[page] cannot start: ' + e);

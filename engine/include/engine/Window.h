@@ -1,6 +1,7 @@
 #pragma once
 // The desktop frame: a resizable SDL window, or an offscreen surface when headless.
 // SDL stays behind this header so the game and the shell's callers never see it.
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -47,6 +48,10 @@ public:
     bool setIcon(const std::string& pngFile);
 
     RenderBackend* getBackend();
+    /// What draws: "gles2", "sdl" (SDL's renderer in a window), "sdl-offscreen" or "none".
+    static const char* backendName(const RenderBackend* backend);
+    /// Draw calls the backend made for the last frame it drew (0 for one it does not count).
+    static size_t lastDrawCalls(const RenderBackend* backend);
     /// Pumps OS events into the Director's input queue: mouse (left button) and finger events become
     /// touches in design units (y up) — finger id, mouse id 0; Escape and SDL's AC_BACK become
     /// KeyCode::Back, left Alt KeyCode::LeftAlt (on key release); F11 toggles full screen (the

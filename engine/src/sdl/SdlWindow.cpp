@@ -142,6 +142,10 @@ bool Window::setIcon(const std::string& pngFile) {
 
 RenderBackend* Window::getBackend() { return impl_->backend.get(); }
 
+const char* Window::backendName(const RenderBackend* backend) { return backendKind(backend); }
+
+size_t Window::lastDrawCalls(const RenderBackend* backend) { return backendDrawCalls(backend); }
+
 Size Window::getFramePixels() const { return impl_->framePixels; }
 
 bool Window::isHeadless() const { return impl_->headless; }

@@ -7,15 +7,24 @@
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "gl/GlesRenderBackend.h"
+#include "sdl/GlContextWatch.h"
 #include "sdl/SdlRenderBackend.h"
 
 namespace engine {
 namespace {
 
+bool loadApi(GlesApi& api, std::string* error) {
+    std::string missing;
+    if (api.load([](const char* name) { return SDL_GL_GetProcAddress(name); }, &missing)) return true;
+    if (error) *error = "the GL library has no " + missing;
+    return false;
+}
+
 class SdlGlesSurface : public GlesSurface {
 public:
     SdlGlesSurface(SDL_Window* window, SDL_GLContext context) : window_(window), context_(context) {}
     ~SdlGlesSurface() override {
+        watch_.reset();
         if (context_) SDL_GL_DeleteContext(context_);
     }
     Size drawablePixels() const override {
@@ -32,9 +41,30 @@ public:
         context_ = context;
     }
 
+    /// In the page the browser can take the context and give it back empty; the backend then
+    /// forgets its GL names, and makes its objects again once the context is back.
+    void watchForLoss(GlesRenderBackend* gles) {
+        watch_ = std::make_unique<GlContextWatch>(
+            [gles] {
+                gles->contextLost();
+                logWarning("render", "the GL context was lost; nothing is drawn until it is back");
+            },
+            [gles] {
+                std::string why;
+                GlesApi api;
+                if (!loadApi(api, &why) || !gles->contextRestored(api, &why)) {
+                    logError("render", "cannot draw again on the restored GL context: " + why);
+                    return;
+                }
+                logInfo("render", "the GL context is back; textures are loaded again as they are drawn");
+                if (Director* director = Director::getInstanceIfExists()) director->requestRedraw();
+            });
+    }
+
 private:
     SDL_Window* window_;
     SDL_GLContext context_;
+    std::unique_ptr<GlContextWatch> watch_;
 };
 
 void askForGles2() {
@@ -45,13 +75,6 @@ void askForGles2() {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
-}
-
-bool loadApi(GlesApi& api, std::string* error) {
-    std::string missing;
-    if (api.load([](const char* name) { return SDL_GL_GetProcAddress(name); }, &missing)) return true;
-    if (error) *error = "the GL library has no " + missing;
-    return false;
 }
 
 bool isGles2(const GlesApi& api) {
@@ -78,7 +101,10 @@ std::unique_ptr<GlesRenderBackend> tryGles(SDL_Window* window, Size framePixels,
     }
     // Vsync where the display offers it; the run loop paces frames either way.
     SDL_GL_SetSwapInterval(vsync ? 1 : 0);
-    return GlesRenderBackend::create(api, std::move(surface), framePixels, why);
+    SdlGlesSurface* watched = surface.get();
+    auto backend = GlesRenderBackend::create(api, std::move(surface), framePixels, why);
+    if (backend) watched->watchForLoss(backend.get());
+    return backend;
 }
 
 }  // namespace
@@ -134,6 +160,12 @@ const char* backendKind(const RenderBackend* backend) {
     if (dynamic_cast<const GlesRenderBackend*>(backend)) return "gles2";
     if (auto* sdl = dynamic_cast<const SdlRenderBackend*>(backend)) return sdl->isOffscreen() ? "sdl-offscreen" : "sdl";
     return "none";
+}
+
+size_t backendDrawCalls(const RenderBackend* backend) {
+    if (auto* gles = dynamic_cast<const GlesRenderBackend*>(backend)) return gles->getLastDrawCallCount();
+    if (auto* sdl = dynamic_cast<const SdlRenderBackend*>(backend)) return sdl->getLastDrawCallCount();
+    return 0;
 }
 
 }  // namespace engine

@@ -25,5 +25,7 @@ bool replaceGlContext(RenderBackend* backend, std::string* error);
 
 /// "gles2", "sdl" (SDL's renderer in a window) or "sdl-offscreen".
 const char* backendKind(const RenderBackend* backend);
+/// Draw calls of the backend's last render: one a segment on GL, one a run on SDL's renderer.
+size_t backendDrawCalls(const RenderBackend* backend);
 
 }  // namespace engine

@@ -1,0 +1,83 @@
+// What the benchmark's build of the page adds to the game: scenes to measure that a player cannot
+// reach by touch, set up on request from the benchmark's script (bench/web/renderers.mjs).
+#include <emscripten.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/Actions.h"
+#include "engine/Director.h"
+#include "engine/Random.h"
+#include "engine/Scene.h"
+#include "engine/Sprite.h"
+#include "game/board/SticksCell.h"
+#include "game/play/GameScene.h"
+#include "game/progress/SavedGame.h"
+
+namespace {
+
+// The sprite scene of bench/sprite_throughput.cpp: icon-sized frames of the one atlas, each
+// turning and tinted.
+const std::vector<std::string> kIconFrames = {"coin.png", "crown.png", "dot.png", "clock.png", "hash.png",
+                                              "infinity.png", "grenade.png", "magic_stick.png"};
+
+engine::Scene* spriteScene(int count, const std::vector<std::string>& frames) {
+    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
+    engine::Scene* scene = engine::Scene::create();
+    for (int i = 0; i < count; ++i) {
+        engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(frames[size_t(i) % frames.size()]);
+        if (!sprite) return nullptr;
+        sprite->setPosition(engine::Random::randomReal(0.0f, visible.width), engine::Random::randomReal(0.0f, visible.height));
+        sprite->setColor({uint8_t(engine::Random::randomInt(64, 255)), uint8_t(engine::Random::randomInt(64, 255)),
+                          uint8_t(engine::Random::randomInt(64, 255))});
+        const float speed = engine::Random::randomReal(90.0f, 360.0f) * (i % 2 ? 1.0f : -1.0f);
+        sprite->runAction(engine::RepeatForever::create(engine::RotateBy::create(1.0f, speed)));
+        scene->addChild(sprite);
+    }
+    return scene;
+}
+
+// Every line through the centre complete: row 1, column 1 and both diagonals, in four colours.
+const char* const kFourLines[] = {
+    R"([{"a":3,"c":0}])", R"([{"a":0,"c":1}])", R"([{"a":1,"c":3}])",
+    R"([{"a":2,"c":2}])", R"([{"a":0,"c":1},{"a":1,"c":3},{"a":2,"c":2},{"a":3,"c":0}])", R"([{"a":2,"c":2}])",
+    R"([{"a":1,"c":3}])", R"([{"a":0,"c":1}])", R"([{"a":3,"c":0}])"};
+
+struct Line {
+    std::vector<int> cells;
+    int angle;
+};
+const Line kLines[] = {{{3, 4, 5}, 2}, {{1, 4, 7}, 0}, {{0, 4, 8}, 3}, {{2, 4, 6}, 1}};
+
+}  // namespace
+
+extern "C" {
+
+/// Replaces the running scene with `count` turning sprites of `frame` ("" for the icon mix).
+EMSCRIPTEN_KEEPALIVE int tallowbrine_bench_sprites(int count, const char* frame) {
+    engine::Director* director = engine::Director::getInstanceIfExists();
+    if (!director || count < 1) return 0;
+    const std::string name = frame ? frame : "";
+    engine::Random::seed(7);
+    engine::Scene* scene = spriteScene(count, name.empty() ? kIconFrames : std::vector<std::string>{name});
+    if (!scene) return 0;
+    director->replaceScene(scene);
+    return 1;
+}
+
+/// On the play scene: fills the four lines through the centre and clears them, as a four-line
+/// placement does, so clears can overlap at any rate. 0 when no play scene runs.
+EMSCRIPTEN_KEEPALIVE int tallowbrine_bench_clear() {
+    engine::Director* director = engine::Director::getInstanceIfExists();
+    auto* scene = director ? dynamic_cast<GameScene*>(director->getRunningScene()) : nullptr;
+    if (!scene) return 0;
+    for (int k = 0; k < 9; ++k) {
+        const std::optional<board::Cell> sticks = readStickRecords(kFourLines[k]);
+        if (!sticks || !scene->getCell(k)) return 0;
+        scene->getCell(k)->restoreSticks(*sticks);
+    }
+    for (const Line& line : kLines) scene->handleSticksMatched(line.cells, line.angle);
+    return 1;
+}
+
+}  // extern "C"
