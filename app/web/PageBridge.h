@@ -2,6 +2,8 @@
 // Calls from the program to the page's script (web/page/page.js) and back-key delivery.
 #include <string>
 
+#include "engine/Log.h"
+
 namespace web {
 
 /// Starts (or queues behind the one in flight) a copy of the data folder to IndexedDB.
@@ -10,6 +12,8 @@ void requestStorageSync();
 void openInNewTab(const std::string& url);
 /// An analytics line as written to the data folder's analytics.jsonl, for the page's console.
 void showAnalyticsLine(const std::string& line);
+/// A log line on the page's console at its level, so an error shows as one.
+void logToConsole(engine::LogLevel level, const std::string& module, const std::string& message);
 /// The game ended itself: the page shows its goodbye screen.
 void notifyGameEnded();
 /// The browser's back button, as the phone's back key.

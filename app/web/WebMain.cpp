@@ -111,6 +111,8 @@ extern "C" {
 /// Runs the program once to its end with newline-separated arguments (the driver's runs).
 EMSCRIPTEN_KEEPALIVE int tallowbrine_run_program(const char* argumentLines) {
     prepareForThePage();
+    // The driver's error lines are the native program's stderr, collected for its caller.
+    engine::setLogSink(nullptr);
     int code = 0;
     auto config = configFor(splitLines(argumentLines), &code);
     if (config) code = app::runProgram(*config, std::cerr);
@@ -164,6 +166,7 @@ EMSCRIPTEN_KEEPALIVE void tallowbrine_foreground() {
 /// The page calls main with the game's arguments once the data folder is loaded.
 int main(int argc, char** argv) {
     prepareForThePage();
+    engine::setLogSink(web::logToConsole);
     const std::vector<std::string> args(argv + 1, argv + argc);
     int code = 0;
     auto config = configFor(args, &code);

@@ -28,6 +28,7 @@ const DAMAGE = [
 const said = (messages, pattern) => messages.filter((m) => pattern.test(m.text)).map((m) => m.type);
 
 run('fallbacks: no IndexedDB, no audio, a damaged store', async (s) => {
+  s.expectErrors(/^\[store\] '\/data\/store\.sqlite' is unreadable .*starting a fresh store$/);
   for (const c of NO_STORAGE) {
     const context = await s.context(PHONE);
     await context.addInitScript(c.init);

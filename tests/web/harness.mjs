@@ -31,19 +31,24 @@ export function checkEqual(actual, expected, message) {
 }
 
 /// A served build and a browser for one test file; `run` calls body(session) and reports.
+/// `session.expectErrors(pattern)` lets through console errors the test itself provokes.
 export async function run(name, body) {
   const server = await startServer(distDir, {port: 0});
   const base = `http://127.0.0.1:${server.address().port}/`;
   const browser = await chromium.launch({executablePath: process.env.CHROMIUM || '/usr/bin/chromium', args: ['--no-sandbox']});
   const problems = [];
+  const expected = [];
   const session = {
     base,
     browser,
     problems,
+    expectErrors(pattern) {
+      expected.push(pattern);
+    },
     /// A fresh browser profile (its own IndexedDB, service worker and cache).
     async context(profile = PHONE) {
       const context = await browser.newContext(profile);
-      context.on('page', (page) => watch(page, problems));
+      context.on('page', (page) => watch(page, problems, expected));
       return context;
     },
   };
@@ -62,10 +67,10 @@ export async function run(name, body) {
   process.exit(failed ? 1 : 0);
 }
 
-function watch(page, problems) {
+function watch(page, problems, expected) {
   page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
   page.on('console', (m) => {
-    if (m.type() === 'error') problems.push(`console error: ${m.text()}`);
+    if (m.type() === 'error' && !expected.some((p) => p.test(m.text()))) problems.push(`console error: ${m.text()}`);
   });
 }
 

@@ -16,6 +16,7 @@ const ADDRESSES = [
 ];
 
 run('platform: web addresses and analytics', async (s) => {
+  s.expectErrors(/^\[desktop\] not opening .*: only http and https addresses are opened$/);
   const context = await s.context(PHONE);
   await context.route(/^https?:\/\/(example\.test|corvalune\.games)\//i,
                       (route) => route.fulfill({status: 200, contentType: 'text/html', body: '<title>elsewhere</title>'}));
@@ -54,7 +55,7 @@ run('platform: web addresses and analytics', async (s) => {
       checkEqual(seen, {url: a.opens, opener: null}, `${a.url} opens in a new tab`);
     } else {
       checkEqual(seen, null, `${a.url} is not opened`);
-      check(messages.slice(before).some((m) => m.type === 'warning' && m.text.includes('only http and https')), `${a.url}: the refusal is said`);
+      check(messages.slice(before).some((m) => m.type === 'error' && m.text.includes('only http and https')), `${a.url}: the refusal is said`);
     }
   }
 

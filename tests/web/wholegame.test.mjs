@@ -120,7 +120,7 @@ async function playToTheEnd(page, finger) {
 
 run('a whole moves game by touch, then the back key on home', async (s) => {
   const context = await s.context(PHONE);
-  // A seed for the same deal each run; the bot then plays the same game.
+  // A seed for the same deal each run.
   const page = await openGame(context, s.base, '?seed=11');
   const finger = await Finger.on(page);
   await playTutorial(page, finger);
@@ -136,7 +136,9 @@ run('a whole moves game by touch, then the back key on home', async (s) => {
   const movesLeft = lookAt(over).movesLeft;
   console.log(`  ${played.moves} pieces placed, ${played.clears} clears, ${150 - movesLeft} moves, ${movesLeft === 0 ? 'out of moves' : 'stuck'}`);
   const shown = Number(nodes(over).find((n) => /^Score - \d+$/.test(n.text || '')).text.slice(8));
-  checkEqual((await page.evaluate(() => window.tallowbrine.store())).moves_high_score, shown, 'the first game\'s score is the best kept');
+  // Real touches keep real time (a held piece turns), so the game may differ from run to run and
+  // may even score nothing, which is no best to keep.
+  checkEqual((await page.evaluate(() => window.tallowbrine.store())).moves_high_score ?? 0, shown, 'the first game\'s score is the best kept');
 
   await finger.tap(centre(byName(over, 'continue')));
   await waitForScene(page, 'HomeScene');
