@@ -5,7 +5,7 @@ import {execFileSync} from 'node:child_process';
 import {mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
-import {DRIVER_PHONE, check, checkEqual, driverRun, run, sourceDir} from './harness.mjs';
+import {DRIVER_PHONE, check, checkEqual, comparePictures, describeDifference, driverRun, run, sourceDir} from './harness.mjs';
 
 const NATIVE = process.env.TALLOWBRINE_NATIVE || join(sourceDir, 'build/dev/app/tallowbrine');
 const SEED = 4242;
@@ -74,6 +74,7 @@ function runNative(dataDir, script) {
 run('driver: the page and the native program agree', async (s) => {
   check(statSync(NATIVE, {throwIfNoEntry: false}), `no native program at ${NATIVE} (build the dev preset)`);
   const failures = [];
+  const viewer = await s.context();
   for (const c of CASES) {
    try {
     const dataDir = mkdtempSync(join(tmpdir(), 'tallowbrine-data-'));
@@ -93,7 +94,12 @@ run('driver: the page and the native program agree', async (s) => {
     checkEqual(Object.keys(page.files).sort(), Object.keys(native.files).sort(), `${c.name}: files written`);
     for (const [name, text] of Object.entries(native.files)) {
       if (name.endsWith('.png')) {
+        // Both draw headless with SDL's software renderer, which blends soft edges a level or two
+        // apart between the two builds (a few thousand pixels of a frame); anything more is a
+        // different picture.
         check(page.files[name].startsWith('iVBORw0KGgo'), `${c.name}: ${name} is a PNG`);
+        const d = await comparePictures(viewer, page.files[name], native.files[name]);
+        check(d.largest <= 2 && d.over0 < 0.01, `${c.name}: ${name} differs from the native capture: ${describeDifference(d)}`);
         continue;
       }
       const diffs = differences(JSON.parse(page.files[name]), JSON.parse(text), name);

@@ -217,3 +217,35 @@ export function consoleOf(context) {
 
 /// The names in the page's data folder.
 export const dataFiles = (page) => page.evaluate(() => FS.readdir('/data').filter((n) => n !== '.' && n !== '..'));
+
+/// Two base64 PNGs compared in a page of its own, decoded by the browser: the largest channel
+/// difference and the shares of pixels past 0, 8 and 24.
+export async function comparePictures(context, a, b) {
+  const page = await context.newPage();
+  const result = await page.evaluate(async ([a, b]) => {
+    const read = async (png) => {
+      const bitmap = await createImageBitmap(await (await fetch(`data:image/png;base64,${png}`)).blob());
+      const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+      const g = canvas.getContext('2d');
+      g.drawImage(bitmap, 0, 0);
+      return g.getImageData(0, 0, bitmap.width, bitmap.height);
+    };
+    const [x, y] = [await read(a), await read(b)];
+    if (x.width !== y.width || x.height !== y.height) return {size: `${x.width}x${x.height} against ${y.width}x${y.height}`};
+    let largest = 0;
+    const over = {};
+    for (let i = 0; i < x.data.length; i += 4) {
+      const d = Math.max(Math.abs(x.data[i] - y.data[i]), Math.abs(x.data[i + 1] - y.data[i + 1]), Math.abs(x.data[i + 2] - y.data[i + 2]));
+      largest = Math.max(largest, d);
+      for (const limit of [0, 8, 24]) if (d > limit) over[limit] = (over[limit] || 0) + 1;
+    }
+    const pixels = x.width * x.height;
+    return {largest, over0: (over[0] || 0) / pixels, over8: (over[8] || 0) / pixels, over24: (over[24] || 0) / pixels};
+  }, [a, b]);
+  await page.close();
+  if (result.size) throw new Failure(`the pictures differ in size: ${result.size}`);
+  return result;
+}
+
+export const describeDifference = (d) => `largest channel difference ${d.largest}; pixels past 0: ${(100 * d.over0).toFixed(2)} %, ` +
+  `past 8: ${(100 * d.over8).toFixed(2)} %, past 24: ${(100 * d.over24).toFixed(2)} %`;

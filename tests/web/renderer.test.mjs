@@ -2,7 +2,8 @@
 // picture and the game goes on; SDL's renderer (?renderer=sdl) draws the same scenes within a
 // small tolerance, and so does SDL's software renderer in a browser without WebGL.
 import {chromium} from 'playwright-core';
-import {DRIVER_PHONE, Failure, Finger, byName, capture, centre, check, checkEqual, driverRun, openGame, run, waitForScene} from './harness.mjs';
+import {DRIVER_PHONE, Finger, byName, capture, centre, check, checkEqual, comparePictures as compare, describeDifference as describe, driverRun,
+        openGame, run, waitForScene} from './harness.mjs';
 
 const QUERY = '?seed=3&no-ads&mute';
 // Per channel; the two renderers filter and blend soft edges a little differently.
@@ -24,37 +25,6 @@ async function atRest(page, frames = 30, timeout = 10000) {
 async function picture(page) {
   return (await page.locator('#canvas').screenshot()).toString('base64');
 }
-
-// Pixels compared in a page of their own, decoded by the browser.
-async function compare(context, a, b) {
-  const page = await context.newPage();
-  const result = await page.evaluate(async ([a, b]) => {
-    const read = async (png) => {
-      const bitmap = await createImageBitmap(await (await fetch(`data:image/png;base64,${png}`)).blob());
-      const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
-      const g = canvas.getContext('2d');
-      g.drawImage(bitmap, 0, 0);
-      return g.getImageData(0, 0, bitmap.width, bitmap.height);
-    };
-    const [x, y] = [await read(a), await read(b)];
-    if (x.width !== y.width || x.height !== y.height) return {size: `${x.width}x${x.height} against ${y.width}x${y.height}`};
-    let largest = 0;
-    const over = {};
-    for (let i = 0; i < x.data.length; i += 4) {
-      const d = Math.max(Math.abs(x.data[i] - y.data[i]), Math.abs(x.data[i + 1] - y.data[i + 1]), Math.abs(x.data[i + 2] - y.data[i + 2]));
-      largest = Math.max(largest, d);
-      for (const limit of [0, 8, 24]) if (d > limit) over[limit] = (over[limit] || 0) + 1;
-    }
-    const pixels = x.width * x.height;
-    return {largest, over0: (over[0] || 0) / pixels, over8: (over[8] || 0) / pixels, over24: (over[24] || 0) / pixels};
-  }, [a, b]);
-  await page.close();
-  if (result.size) throw new Failure(`the pictures differ in size: ${result.size}`);
-  return result;
-}
-
-const describe = (d) => `largest channel difference ${d.largest}; pixels past 0: ${(100 * d.over0).toFixed(2)} %, ` +
-  `past 8: ${(100 * d.over8).toFixed(2)} %, past 24: ${(100 * d.over24).toFixed(2)} %`;
 
 // A profile whose tutorial is done, and its page on home at rest.
 async function home(s, query, browserContext) {
