@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/Actions.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Random.h"
@@ -21,20 +20,18 @@
 #include "engine/Sprite.h"
 #include "engine/Texture.h"
 #include "engine/Window.h"
+#include "SpriteScene.h"
 
 namespace {
 
 constexpr int kWarmUpFrames = 30;
 constexpr int kDefaultFrames = 300;
-// Icon-sized frames, as a game screen mostly draws.
-const std::vector<std::string> kIconFrames = {"coin.png", "crown.png", "dot.png", "clock.png", "hash.png",
-                                          "infinity.png", "grenade.png", "magic_stick.png"};
 
 struct Args {
     std::vector<int> counts{2000, 200};
     int frameCount = kDefaultFrames;
     std::string assets = TALLOWBRINE_ASSETS_DIR;
-    std::vector<std::string> frames = kIconFrames;
+    std::vector<std::string> frames = bench::kIconFrames;
 };
 
 bool parseArgs(int argc, char** argv, Args& args) {
@@ -55,21 +52,6 @@ bool parseArgs(int argc, char** argv, Args& args) {
     }
     if (!counts.empty()) args.counts = counts;
     return args.frameCount > 0;
-}
-
-engine::Scene* buildScene(int count, engine::Size visible, const std::vector<std::string>& frames) {
-    engine::Scene* scene = engine::Scene::create();
-    for (int i = 0; i < count; ++i) {
-        engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(frames[size_t(i) % frames.size()]);
-        if (!sprite) return nullptr;
-        sprite->setPosition(engine::Random::randomReal(0.0f, visible.width), engine::Random::randomReal(0.0f, visible.height));
-        sprite->setColor({uint8_t(engine::Random::randomInt(64, 255)), uint8_t(engine::Random::randomInt(64, 255)),
-                          uint8_t(engine::Random::randomInt(64, 255))});
-        const float speed = engine::Random::randomReal(90.0f, 360.0f) * (i % 2 ? 1.0f : -1.0f);
-        sprite->runAction(engine::RepeatForever::create(engine::RotateBy::create(1.0f, speed)));
-        scene->addChild(sprite);
-    }
-    return scene;
 }
 
 // CPU-seconds this process has used, every thread (the driver's too), from /proc as the LOVE
@@ -146,7 +128,7 @@ int main(int argc, char** argv) {
 
     int code = 0;
     for (int count : args.counts) {
-        engine::Scene* scene = buildScene(count, director->getVisibleSize(), args.frames);
+        engine::Scene* scene = bench::turningSprites(count, director->getVisibleSize(), args.frames);
         if (!scene) {
             std::fprintf(stderr, "a frame of the atlas is missing\n");
             code = 2;

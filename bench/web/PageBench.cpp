@@ -5,37 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/Actions.h"
 #include "engine/Director.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
-#include "engine/Sprite.h"
+#include "../SpriteScene.h"
 #include "game/board/SticksCell.h"
 #include "game/play/GameScene.h"
 #include "game/progress/SavedGame.h"
 
 namespace {
-
-// The sprite scene of bench/sprite_throughput.cpp: icon-sized frames of the one atlas, each
-// turning and tinted.
-const std::vector<std::string> kIconFrames = {"coin.png", "crown.png", "dot.png", "clock.png", "hash.png",
-                                              "infinity.png", "grenade.png", "magic_stick.png"};
-
-engine::Scene* spriteScene(int count, const std::vector<std::string>& frames) {
-    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
-    engine::Scene* scene = engine::Scene::create();
-    for (int i = 0; i < count; ++i) {
-        engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(frames[size_t(i) % frames.size()]);
-        if (!sprite) return nullptr;
-        sprite->setPosition(engine::Random::randomReal(0.0f, visible.width), engine::Random::randomReal(0.0f, visible.height));
-        sprite->setColor({uint8_t(engine::Random::randomInt(64, 255)), uint8_t(engine::Random::randomInt(64, 255)),
-                          uint8_t(engine::Random::randomInt(64, 255))});
-        const float speed = engine::Random::randomReal(90.0f, 360.0f) * (i % 2 ? 1.0f : -1.0f);
-        sprite->runAction(engine::RepeatForever::create(engine::RotateBy::create(1.0f, speed)));
-        scene->addChild(sprite);
-    }
-    return scene;
-}
 
 // Every line through the centre complete: row 1, column 1 and both diagonals, in four colours.
 const char* const kFourLines[] = {
@@ -59,7 +37,7 @@ EMSCRIPTEN_KEEPALIVE int tallowbrine_bench_sprites(int count, const char* frame)
     if (!director || count < 1) return 0;
     const std::string name = frame ? frame : "";
     engine::Random::seed(7);
-    engine::Scene* scene = spriteScene(count, name.empty() ? kIconFrames : std::vector<std::string>{name});
+    engine::Scene* scene = bench::turningSprites(count, director->getVisibleSize(), name.empty() ? bench::kIconFrames : std::vector<std::string>{name});
     if (!scene) return 0;
     director->replaceScene(scene);
     return 1;

@@ -35,11 +35,7 @@ protected:
         HeadlessFixture::SetUp();
         std::string why;
         if (!gltest::glesAvailable(&why)) GTEST_SKIP() << "no OpenGL ES 2 context here: " << why;
-        engine::Window::Options options;
-        options.framePixels = kFrame;
-        options.renderPath = engine::Window::RenderPath::Gles;
-        options.vsync = false;
-        window_ = engine::Window::create(options, &why);
+        window_ = gltest::glesWindow(kFrame, &why);
         ASSERT_TRUE(window_) << why;
         ASSERT_STREQ(engine::backendKind(window_->getBackend()), "gles2");
         ASSERT_TRUE(window_->getBackend()->prefersVisibleBoxes());

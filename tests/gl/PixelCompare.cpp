@@ -41,11 +41,15 @@ bool glesAvailable(std::string* why) {
         *why = "no display (run under xvfb-run)";
         return false;
     }
+    return glesWindow({16, 16}, why) != nullptr;
+}
+
+std::unique_ptr<engine::Window> glesWindow(engine::Size frame, std::string* why) {
     engine::Window::Options options;
-    options.framePixels = {16, 16};
+    options.framePixels = frame;
     options.renderPath = engine::Window::RenderPath::Gles;
     options.vsync = false;
-    return engine::Window::create(options, why) != nullptr;
+    return engine::Window::create(options, why);
 }
 
 }  // namespace gltest
