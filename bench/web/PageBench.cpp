@@ -8,26 +8,11 @@
 #include "engine/Director.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
+#include "../../tests/support/FourLineBoard.h"
 #include "../SpriteScene.h"
 #include "game/board/SticksCell.h"
 #include "game/play/GameScene.h"
 #include "game/progress/SavedGame.h"
-
-namespace {
-
-// Every line through the centre complete: row 1, column 1 and both diagonals, in four colours.
-const char* const kFourLines[] = {
-    R"([{"a":3,"c":0}])", R"([{"a":0,"c":1}])", R"([{"a":1,"c":3}])",
-    R"([{"a":2,"c":2}])", R"([{"a":0,"c":1},{"a":1,"c":3},{"a":2,"c":2},{"a":3,"c":0}])", R"([{"a":2,"c":2}])",
-    R"([{"a":1,"c":3}])", R"([{"a":0,"c":1}])", R"([{"a":3,"c":0}])"};
-
-struct Line {
-    std::vector<int> cells;
-    int angle;
-};
-const Line kLines[] = {{{3, 4, 5}, 2}, {{1, 4, 7}, 0}, {{0, 4, 8}, 3}, {{2, 4, 6}, 1}};
-
-}  // namespace
 
 extern "C" {
 
@@ -50,11 +35,11 @@ EMSCRIPTEN_KEEPALIVE int tallowbrine_bench_clear() {
     auto* scene = director ? dynamic_cast<GameScene*>(director->getRunningScene()) : nullptr;
     if (!scene) return 0;
     for (int k = 0; k < 9; ++k) {
-        const std::optional<board::Cell> sticks = readStickRecords(kFourLines[k]);
+        const std::optional<board::Cell> sticks = readStickRecords(testsupport::kFourLineCells[size_t(k)]);
         if (!sticks || !scene->getCell(k)) return 0;
         scene->getCell(k)->restoreSticks(*sticks);
     }
-    for (const Line& line : kLines) scene->handleSticksMatched(line.cells, line.angle);
+    for (const testsupport::BoardLine& line : testsupport::kFourLines) scene->handleSticksMatched(line.cells, line.angle);
     return 1;
 }
 

@@ -6,22 +6,10 @@
 #include <iostream>
 
 #include "PlayFixture.h"
+#include "support/FourLineBoard.h"
 #include "engine/Renderer.h"
 
 namespace {
-
-// Row 1 in colour 2 (angle 2), column 1 in colour 1 (angle 0), the main diagonal in colour 0
-// (angle 3), the other in colour 3 (angle 1); the centre holds one stick of each.
-const std::vector<std::string> kFourLines = {
-    R"([{"a":3,"c":0}])", R"([{"a":0,"c":1}])", R"([{"a":1,"c":3}])",
-    R"([{"a":2,"c":2}])", R"([{"a":0,"c":1},{"a":1,"c":3},{"a":2,"c":2},{"a":3,"c":0}])", R"([{"a":2,"c":2}])",
-    R"([{"a":1,"c":3}])", R"([{"a":0,"c":1}])", R"([{"a":3,"c":0}])"};
-
-struct Line {
-    std::vector<int> cells;
-    int angle;
-};
-const Line kLines[] = {{{3, 4, 5}, 2}, {{1, 4, 7}, 0}, {{0, 4, 8}, 3}, {{2, 4, 6}, 1}};
 
 constexpr size_t kBudget = 10;
 
@@ -42,7 +30,7 @@ TEST_F(ClearDrawCalls, AFourLinePlacementStaysWithinBudgetAtEveryFrame) {
         SCOPED_TRACE(boxes ? "visible boxes" : "whole frames");
         startGame(kGameModeEndless);
         engine::Director::getInstance()->getRenderer()->setDrawsVisibleBoxes(boxes);
-        std::vector<std::string> board = kFourLines;
+        std::vector<std::string> board = testsupport::kFourLineCells;
         board[4] = R"([{"a":3,"c":0}])";  // the piece brings the other three
         putBoard(board);
         offer(0, R"([{"a":0,"c":1},{"a":1,"c":3},{"a":2,"c":2}])");
@@ -75,8 +63,8 @@ TEST_F(ClearDrawCalls, OverlappingFourLineClearsStayWithinBudget) {
         const int every = 60 / perSecond;
         for (int frame = 0; frame < 180; ++frame) {
             if (frame % every == 0 && frame < 120) {
-                putBoard(kFourLines);
-                for (const Line& line : kLines) scene->handleSticksMatched(line.cells, line.angle);
+                putBoard(testsupport::kFourLineCells);
+                for (const testsupport::BoardLine& line : testsupport::kFourLines) scene->handleSticksMatched(line.cells, line.angle);
                 ASSERT_TRUE(boardEmpty());
             }
             stepFrame();
