@@ -12,6 +12,7 @@
 #include "app/ScriptDriver.h"
 #include "app/ScriptParser.h"
 #include "app/Trace.h"
+#include "app/WriteFailureWatch.h"
 #include "engine/Audio.h"
 #include "engine/Director.h"
 #include "engine/EngineContext.h"
@@ -85,6 +86,7 @@ struct Session {
     // Before the members below, so it goes after them: its tear-down still finds them.
     engine::EngineContext context;
     CallLog calls;
+    WriteFailureWatch writeFailures;
     std::unique_ptr<engine::Application> application;
     std::unique_ptr<MinimiseWatcher> minimiseWatcher;
 
@@ -215,10 +217,17 @@ int runScript(Session& session, const RunConfig& config, const std::vector<Scrip
     DriverHooks hooks;
     hooks.application = session.application.get();
     hooks.videoComplete = config.videoComplete ? config.videoComplete : reportVideoComplete;
+    hooks.writeFailures = &session.writeFailures;
     ScriptDriver driver(*clock, session.calls, std::move(hooks));
     const int code = driver.run(commands, err);
-    if (code == kExitOk) endLikeAClose(*clock);
-    return code;
+    if (code != kExitOk) return code;
+    endLikeAClose(*clock);
+    // The scene's exit saves the game once more.
+    if (const std::string failure = session.writeFailures.take(); !failure.empty()) {
+        err << "at the end of the script: " << failure << "\n";
+        return kExitFailed;
+    }
+    return kExitOk;
 }
 
 }  // namespace
@@ -246,9 +255,10 @@ int launch(std::unique_ptr<Session>& session, const RunConfig& config, std::ostr
         err << why << "\n";
         return kExitBadInput;
     }
+    // A trace that cannot be written is a file that could not be written, as for the script's own.
     if (!options.traceFile.empty() && !session->calls.openTrace(options.traceFile, &why)) {
         err << why << "\n";
-        return kExitBadInput;
+        return kExitFailed;
     }
     session->calls.setKeepInMemory(!options.scriptFile.empty());
     session->calls.attach();
@@ -286,6 +296,10 @@ int runProgram(const RunConfig& given, std::ostream& err) {
     if (const int code = launch(session, config, err); code != kExitOk) return code;
     if (scripted) return runScript(*session, config, commands, err);
     if (!options.headless) runWindowUntilEnd(*session->context.getWindow());
+    if (const std::string failure = session->writeFailures.take(); !failure.empty()) {
+        err << failure << "\n";
+        return kExitFailed;
+    }
     return kExitOk;
 }
 

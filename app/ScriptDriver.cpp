@@ -1,14 +1,13 @@
 #include "app/ScriptDriver.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 
 #include "app/Trace.h"
+#include "app/WriteFailureWatch.h"
 #include "engine/Application.h"
 #include "engine/Director.h"
+#include "engine/FileWrite.h"
 #include "engine/HeadlessLoop.h"
 #include "engine/Json.h"
 #include "engine/KeyValueStore.h"
@@ -22,10 +21,6 @@ namespace {
 using engine::Director;
 using engine::Node;
 
-// One finger is enough for every script command; the window's mouse is id 0 too.
-// A capture is drawn at once; this only bounds the wait should a backend deliver it later.
-constexpr int kCaptureWaitFrames = 10;
-
 void writeNodeOrNull(engine::JsonWriter& w, const Node* node) {
     if (node) {
         node->describe(w);
@@ -37,14 +32,10 @@ void writeNodeOrNull(engine::JsonWriter& w, const Node* node) {
 }  // namespace
 
 std::string writeTextFile(const std::string& path, const std::string& text) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return "cannot write " + engine::quotedPath(path) + ": " + std::strerror(errno);
-    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    const int writeErrno = errno;
-    const bool closed = std::fclose(f) == 0;
-    if (!written || !closed)
-        return "cannot write " + engine::quotedPath(path) + ": " + std::strerror(written ? errno : writeErrno);
-    return {};
+    // Made as fopen would make it, for whoever asked for it by name.
+    engine::FileWriteOptions options;
+    options.mode = 0666;
+    return engine::writeFileWhole(path, text, options).error;
 }
 
 std::string dumpDirectorJson() {
@@ -109,7 +100,9 @@ int ScriptDriver::run(const std::vector<ScriptCommand>& commands, std::ostream& 
             err << "run loop ended at script line " << command.line << "\n";
             return kExitOk;
         }
-        const std::string failure = execute(command);
+        std::string failure = execute(command);
+        // A save, a screenshot or the trace that failed during the line fails it too.
+        if (failure.empty() && hooks_.writeFailures) failure = hooks_.writeFailures->take();
         if (!failure.empty()) {
             err << ScriptError{command.line, failure}.toString() << "\n";
             return kExitFailed;
@@ -146,19 +139,7 @@ void ScriptDriver::frames(int count) {
 }
 
 std::string ScriptDriver::capture(const std::string& path) {
-    struct Outcome {
-        bool done = false;
-        bool ok = false;
-    };
-    auto outcome = std::make_shared<Outcome>();
-    Director::getInstance()->captureScreen(path, [outcome](bool ok, const std::string&) {
-        outcome->done = true;
-        outcome->ok = ok;
-    });
-    for (int i = 0; i < kCaptureWaitFrames && !outcome->done && !runLoopEnded(); ++i) clock_.stepFrame();
-    if (!outcome->done) return "capture of " + engine::quotedPath(path) + " did not finish";
-    if (!outcome->ok) return "capture of " + engine::quotedPath(path) + " failed";
-    return {};
+    return Director::getInstance()->capturePng(path).error;
 }
 
 std::string ScriptDriver::execute(const ScriptCommand& c) {
@@ -213,16 +194,16 @@ std::string ScriptDriver::execute(const ScriptCommand& c) {
         return {};
     case CommandKind::Set: {
         engine::KeyValueStore* store = engine::KeyValueStore::getInstance();
-        bool stored;
         if (const int* i = std::get_if<int>(&c.value)) {
-            stored = store->setIntegerForKey(c.text, *i);
+            store->setIntegerForKey(c.text, *i);
         } else if (const bool* b = std::get_if<bool>(&c.value)) {
-            stored = store->setBoolForKey(c.text, *b);
+            store->setBoolForKey(c.text, *b);
         } else {
-            stored = store->setStringForKey(c.text, std::get<std::string>(c.value));
+            store->setStringForKey(c.text, std::get<std::string>(c.value));
         }
-        // A value that lives only in memory was not stored either.
-        stored = store->flush() && stored && store->isPersistent();
+        // A write that failed is kept and tried again by the flush, so the flush answers for
+        // both; a value that lives only in memory was not stored either.
+        const bool stored = store->flush() && store->isPersistent();
         if (!stored) return "could not store '" + c.text + "': " + store->lastWriteError();
         return {};
     }

@@ -15,6 +15,7 @@ class Node;
 namespace app {
 
 class CallLog;
+class WriteFailureWatch;
 
 enum ExitCode { kExitOk = 0, kExitBadInput = 2, kExitFailed = 3 };
 
@@ -29,6 +30,8 @@ struct DriverHooks {
     engine::Application* application = nullptr;
     /// What `video-complete` reports to the game (the program gives reportVideoComplete).
     std::function<void()> videoComplete;
+    /// The game's own writes that failed; one during a line fails that line. Null: not watched.
+    WriteFailureWatch* writeFailures = nullptr;
 };
 
 class ScriptDriver {
@@ -60,7 +63,8 @@ private:
     engine::HeadlessLoop input_{[this] { frame(); }};
 };
 
-/// Writes the text to the file; empty on success, else why not.
+/// Writes the text to the file whole or not at all (engine::writeFileWhole); empty on
+/// success, else why not.
 std::string writeTextFile(const std::string& path, const std::string& text);
 
 /// {"scene", "visibleSize", "root", "overlay"} of the director as it is now.

@@ -97,6 +97,24 @@ std::optional<float> parseNumber(const std::string& word) {
     return value;
 }
 
+// Seconds for `wait` and `drag`: empty when fine, else why not.
+std::string checkSeconds(const char* command, float seconds, const std::string& given) {
+    if (seconds < 0) return std::string(command) + " wants seconds of 0 or more, not " + given;
+    if (seconds > kMaxWaitSeconds)
+        return std::string(command) + " wants at most " + std::to_string(int(kMaxWaitSeconds)) + " seconds, not " + given;
+    return {};
+}
+
+// A control byte in a file name is never meant: a NUL would cut the name short where the
+// system reads it, and the others hide in every listing.
+bool hasControlByte(const std::string& name) {
+    for (const char ch : name) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c == 0x7f) return true;
+    }
+    return false;
+}
+
 struct LineParse {
     ScriptCommand command;
     std::string error;
@@ -140,10 +158,8 @@ LineParse parseLine(const std::string& line) {
     switch (c.kind) {
     case CommandKind::Wait:
         if (!numeric()) return out;
-        if (numbers[0] < 0) {
-            out.error = "wait wants seconds of 0 or more, not " + args[0];
-            return out;
-        }
+        out.error = checkSeconds("wait", numbers[0], args[0]);
+        if (!out.error.empty()) return out;
         c.seconds = numbers[0];
         break;
     case CommandKind::Tap:
@@ -159,10 +175,8 @@ LineParse parseLine(const std::string& line) {
         c.point = {numbers[0], numbers[1]};
         c.to = {numbers[2], numbers[3]};
         c.seconds = numbers.size() > 4 ? numbers[4] : kDefaultDragSeconds;
-        if (c.seconds < 0) {
-            out.error = "drag wants seconds of 0 or more, not " + args[4];
-            return out;
-        }
+        if (numbers.size() > 4) out.error = checkSeconds("drag", c.seconds, args[4]);
+        if (!out.error.empty()) return out;
         break;
     case CommandKind::Key:
         if (args[0] == "back") {
@@ -187,11 +201,17 @@ LineParse parseLine(const std::string& line) {
         c.value = *value;
         break;
     }
-    case CommandKind::Press:
     case CommandKind::Capture:
     case CommandKind::Dump:
     case CommandKind::Store:
     case CommandKind::Calls:
+        if (hasControlByte(args[0])) {
+            out.error = name + " wants a file name without control characters, not " + engine::quotedPath(args[0]);
+            return out;
+        }
+        c.text = args[0];
+        break;
+    case CommandKind::Press:
         c.text = args[0];
         break;
     case CommandKind::VideoComplete:

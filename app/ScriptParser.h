@@ -48,6 +48,9 @@ struct ParsedScript {
 constexpr size_t kMaxScriptBytes = 8 * 1024 * 1024;
 /// Room for a `set` of the largest saved game, escaped.
 constexpr size_t kMaxScriptLineBytes = 256 * 1024;
+/// The longest `wait` or `drag`: four timed games, and a line that ends within minutes, even in
+/// the page, where a whole run is one call.
+constexpr float kMaxWaitSeconds = 600;
 
 ParsedScript parseScript(const std::string& text);
 

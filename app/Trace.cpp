@@ -2,8 +2,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/Audio.h"
+#include "engine/FileWrite.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/Quoted.h"
@@ -56,17 +60,28 @@ std::string singleEntry(const char* key, const std::string& value) {
 
 CallLog::~CallLog() {
     detach();
-    if (trace_) std::fclose(trace_);
+    if (trace_ >= 0) ::close(trace_);
 }
 
 bool CallLog::openTrace(const std::string& path, std::string* error) {
-    std::FILE* f = std::fopen(path.c_str(), "a");
-    if (!f) {
-        if (error) *error = "cannot open trace file " + engine::quotedPath(path) + ": " + std::strerror(errno);
+    auto fail = [&](const std::string& why) {
+        if (error) *error = "--trace " + engine::quotedPath(path) + ": " + why;
         return false;
+    };
+    // Looked at before it is opened: opening a FIFO waits for a reader, and opening a device
+    // may do something by itself.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return fail(engine::whyNotReplaceable(path));
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) return fail(std::strerror(errno));
+    // What was opened is what was looked at, not something swapped in between.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return fail("it is not a regular file");
     }
-    if (trace_) std::fclose(trace_);
-    trace_ = f;
+    if (trace_ >= 0) ::close(trace_);
+    trace_ = fd;
+    tracePath_ = path;
     return true;
 }
 
@@ -87,7 +102,7 @@ void CallLog::detach() {
 
 void CallLog::recordPlatformCall(const engine::PlatformCall& call) {
     if (keep_) calls_.push_back(call);
-    if (!trace_) return;
+    if (trace_ < 0) return;
     rapidjson::StringBuffer buffer;
     engine::JsonWriter w(buffer);
     w.StartObject();
@@ -103,21 +118,32 @@ void CallLog::recordPlatformCall(const engine::PlatformCall& call) {
 
 void CallLog::recordUrl(const std::string& url) {
     if (keep_) urls_.push_back(url);
-    if (trace_) writeTraceLine(singleEntry("url", url));
+    if (trace_ >= 0) writeTraceLine(singleEntry("url", url));
 }
 
 void CallLog::recordSound(const std::string& path) {
     if (keep_) sounds_.push_back(path);
-    if (trace_) writeTraceLine(singleEntry("sound", path));
+    if (trace_ >= 0) writeTraceLine(singleEntry("sound", path));
 }
 
 void CallLog::writeTraceLine(const std::string& json) {
-    // Flushed per line: the trace must hold what happened even if the run ends mid-script.
-    if (std::fputs(json.c_str(), trace_) < 0 || std::fputc('\n', trace_) == EOF || std::fflush(trace_) != 0) {
-        engine::logError("trace", std::string("writing the trace failed: ") + std::strerror(errno) + "; tracing stops");
-        std::fclose(trace_);
-        trace_ = nullptr;
-    }
+    // Appended in place, one write a line, so the trace holds what happened even if the run is
+    // cut short; a line that does not fit whole is cut off again, leaving the lines before it.
+    const std::string line = json + "\n";
+    struct stat st {};
+    const off_t before = ::fstat(trace_, &st) == 0 ? st.st_size : -1;
+    ssize_t n;
+    do {
+        n = ::write(trace_, line.data(), line.size());
+    } while (n < 0 && errno == EINTR);
+    if (n == static_cast<ssize_t>(line.size())) return;
+    std::string why = n < 0 ? std::strerror(errno) : "only part of a line was written";
+    if (n > 0 && (before < 0 || ::ftruncate(trace_, before) != 0)) why += ", and it could not be cut off";
+    const std::string what = "--trace " + engine::quotedPath(tracePath_) + ": cannot write: " + why + "; tracing stops";
+    engine::logError("trace", what);
+    engine::reportWriteFailure(what);
+    ::close(trace_);
+    trace_ = -1;
 }
 
 std::string CallLog::toJson() const {

@@ -1,7 +1,6 @@
 #pragma once
 // What the game asked of the outside world during a run: platform calls, web addresses and
 // sounds. The driver's `calls` reads it; --trace appends each entry to a file as it happens.
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -16,7 +15,9 @@ public:
     CallLog(const CallLog&) = delete;
     CallLog& operator=(const CallLog&) = delete;
 
-    /// Appends to the file from now on; false (and *error) when it cannot be opened.
+    /// Appends to the file from now on; false (and *error) when it cannot be opened or is not
+    /// a regular file (a FIFO, a device, a folder). A line that cannot be written stops the
+    /// trace and is told to the write-failure listener (engine/FileWrite.h).
     bool openTrace(const std::string& path, std::string* error);
 
     /// Whether entries are also kept for `calls`. Only a script can ask for them, so a long
@@ -44,7 +45,8 @@ private:
     std::vector<engine::PlatformCall> calls_;
     std::vector<std::string> urls_;
     std::vector<std::string> sounds_;
-    std::FILE* trace_ = nullptr;
+    int trace_ = -1;
+    std::string tracePath_;
     bool attached_ = false;
     bool keep_ = true;
 };

@@ -1,15 +1,12 @@
 #include "app/desktop/Leaderboard.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "engine/FileUtils.h"
+#include "engine/FileWrite.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
@@ -34,38 +31,6 @@ std::string moveAside(const std::string& path) {
     std::string target = base;
     for (int n = 2; fileExists(target); ++n) target = base + "-" + std::to_string(n);
     return std::rename(path.c_str(), target.c_str()) == 0 ? target : std::string{};
-}
-
-// Written beside the file and renamed over it, so a crash leaves the old board or the new one.
-// The temporary is a fresh name made exclusively (mkostemp: 0600, never an existing file or link),
-// and the rename replaces a link at `path` instead of writing through it.
-bool writeAtomically(const std::string& path, const std::string& text, std::string* why) {
-    std::string temporary = path + ".tmp-XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) {
-        *why = std::strerror(errno);
-        return false;
-    }
-    size_t done = 0;
-    bool ok = true;
-    while (ok && done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else done += static_cast<size_t>(n);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    if (!ok) *why = std::strerror(errno);
-    if (::close(fd) != 0 && ok) {
-        *why = std::strerror(errno);
-        ok = false;
-    }
-    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
-        *why = std::strerror(errno);
-        ok = false;
-    }
-    if (!ok) std::remove(temporary.c_str());
-    return ok;
 }
 
 // Reads one mode's list; false when any part of it is not a list of {score, time} records.
@@ -187,10 +152,12 @@ void Leaderboard::save() {
         w.EndArray();
     }
     w.EndObject();
-    const std::string file = path();
-    std::string why;
-    if (!writeAtomically(file, buffer.GetString(), &why))
-        engine::logError(kModule, "cannot save the leaderboard to '" + file + "': " + why);
+    // Whole or not at all: a crash leaves the old board or the new one.
+    const engine::FileWriteResult written = engine::writeFileWhole(path(), buffer.GetString());
+    if (!written.ok) {
+        engine::logError(kModule, "the leaderboard was not saved: " + written.error);
+        engine::reportWriteFailure("the leaderboard was not saved: " + written.error);
+    }
 }
 
 }  // namespace app::desktop

@@ -1,9 +1,27 @@
 #include "engine/Director.h"
+#include "engine/FileWrite.h"
 #include "engine/Log.h"
+#include "engine/Quoted.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
 
 namespace engine {
+namespace {
+
+// Far more pictures than anyone takes in one millisecond; past it the name is given up on.
+constexpr int kMaxNameSuffix = 1000;
+
+// "dir/shot.png" with n > 1: "dir/shot-n.png"; a name without an extension gets "-n" at its end.
+std::string withSuffix(const std::string& path, int n) {
+    if (n <= 1) return path;
+    const size_t slash = path.rfind('/');
+    const size_t dot = path.rfind('.');
+    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+    const size_t at = hasExtension ? dot : path.size();
+    return path.substr(0, at) + "-" + std::to_string(n) + path.substr(at);
+}
+
+}  // namespace
 
 bool Director::rasterize() {
     if (!backend_ || !view_) {
@@ -20,11 +38,41 @@ bool Director::rasterize() {
     return true;
 }
 
-void Director::captureScreen(const std::string& path, std::function<void(bool, const std::string&)> done) {
+Director::CaptureResult Director::capturePng(const std::string& path, bool newFileOnly) {
+    CaptureResult result;
+    result.path = path;
     Image image;
-    bool ok = rasterize() && backend_->readPixels(image);
-    if (ok) ok = writePngFile(path, image);
-    if (done) done(ok, path);
+    std::string png, why;
+    // Asked here rather than by rasterize(), which would log a line of its own.
+    if (!backend_ || !view_) {
+        result.error = "cannot capture " + quotedPath(path) + (backend_ ? ": no render view" : ": no render backend");
+        return result;
+    }
+    if (!rasterize() || !backend_->readPixels(image)) {
+        result.error = "cannot capture " + quotedPath(path) + ": the frame could not be read back";
+        return result;
+    }
+    if (!encodePng(image, png, &why)) {
+        result.error = "cannot capture " + quotedPath(path) + ": " + why;
+        return result;
+    }
+    // 0600 as before: a picture of the player's game is theirs.
+    FileWriteOptions options;
+    options.replaceExisting = !newFileOnly;
+    for (int n = 1; n <= kMaxNameSuffix; ++n) {
+        result.path = withSuffix(path, n);
+        const FileWriteResult written = writeFileWhole(result.path, png, options);
+        result.ok = written.ok;
+        result.error = written.error;
+        if (!written.nameTaken) break;
+    }
+    return result;
+}
+
+void Director::captureScreen(const std::string& path, std::function<void(bool, const std::string&)> done) {
+    const CaptureResult result = capturePng(path);
+    if (!result.ok) logError("director", result.error);
+    if (done) done(result.ok, result.path);
 }
 
 }  // namespace engine

@@ -1,6 +1,8 @@
 #include "engine/KeyValueStore.h"
 
 #include "engine/FileUtils.h"
+#include "engine/FileWrite.h"
+#include "engine/Quoted.h"
 #include "engine/Log.h"
 
 #include <sqlite3.h>
@@ -80,6 +82,12 @@ struct KeyValueStore::Impl {
     sqlite3_stmt* selectAll = nullptr;
     bool badKeyReported = false;
     bool writeErrorReported = false;
+    // Every write since the last commit that succeeded (nullopt: deleted). A failed commit may
+    // have rolled the whole transaction back (SQLite does on a full disk), so these are what
+    // reads answer and what the next flush writes again.
+    std::map<std::string, std::optional<KeyValueStore::Value>> uncommitted;
+    // The open transaction lacks some of `uncommitted`: a write or a commit failed.
+    bool needsReplay = false;
     // Keys whose stored value was unusable or out of range, told once each.
     std::set<std::string> reportedKeys;
     std::string lastError;
@@ -318,6 +326,7 @@ std::optional<KeyValueStore::Value> columnValue(sqlite3_stmt* stmt, int typeColu
 
 std::optional<KeyValueStore::Value> KeyValueStore::readValue(const std::string& key) const {
     if (!impl_->db || !impl_->checkKey(key)) return std::nullopt;
+    if (const auto pending = impl_->uncommitted.find(key); pending != impl_->uncommitted.end()) return pending->second;
     StatementRun run(impl_->selectOne);
     bindKey(run.stmt, key);
     if (sqlite3_step(run.stmt) != SQLITE_ROW) return std::nullopt;
@@ -370,6 +379,17 @@ bool KeyValueStore::writeValue(const std::string& key, const Value& value) {
         impl_->lastError = "an empty key";
         return false;
     }
+    impl_->uncommitted[key] = value;
+    // The next flush writes it with the others.
+    if (impl_->needsReplay) return true;
+    if (!upsertRow(key, value)) {
+        impl_->needsReplay = true;
+        return impl_->reportWriteError("write");
+    }
+    return true;
+}
+
+bool KeyValueStore::upsertRow(const std::string& key, const Value& value) {
     StatementRun run(impl_->upsert);
     bindKey(run.stmt, key);
     if (const int* i = std::get_if<int>(&value)) {
@@ -383,8 +403,13 @@ bool KeyValueStore::writeValue(const std::string& key, const Value& value) {
         sqlite3_bind_int(run.stmt, 2, kText);
         sqlite3_bind_text(run.stmt, 3, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
     }
-    if (sqlite3_step(run.stmt) != SQLITE_DONE) return impl_->reportWriteError("write");
-    return true;
+    return sqlite3_step(run.stmt) == SQLITE_DONE;
+}
+
+bool KeyValueStore::deleteRow(const std::string& key) {
+    StatementRun run(impl_->remove);
+    bindKey(run.stmt, key);
+    return sqlite3_step(run.stmt) == SQLITE_DONE;
 }
 
 bool KeyValueStore::setIntegerForKey(const std::string& key, int value) { return writeValue(key, value); }
@@ -393,24 +418,46 @@ bool KeyValueStore::setStringForKey(const std::string& key, const std::string& v
 
 void KeyValueStore::deleteValueForKey(const std::string& key) {
     if (!impl_->db || !impl_->checkKey(key)) return;
-    StatementRun run(impl_->remove);
-    bindKey(run.stmt, key);
-    if (sqlite3_step(run.stmt) != SQLITE_DONE) impl_->reportWriteError("delete");
+    impl_->uncommitted[key] = std::nullopt;
+    if (impl_->needsReplay) return;
+    if (!deleteRow(key)) {
+        impl_->needsReplay = true;
+        impl_->reportWriteError("delete");
+    }
+}
+
+bool KeyValueStore::replayUncommitted() {
+    if (sqlite3_get_autocommit(impl_->db) && !impl_->exec("BEGIN")) return false;
+    for (const auto& [key, value] : impl_->uncommitted)
+        if (!(value ? upsertRow(key, *value) : deleteRow(key))) return false;
+    impl_->needsReplay = false;
+    return true;
 }
 
 bool KeyValueStore::flush() {
     sqlite3* db = impl_->db;
     if (!db) return false;
     bool ok = true;
-    if (!sqlite3_get_autocommit(db)) {
+    if (impl_->needsReplay && !replayUncommitted()) {
+        ok = impl_->reportWriteError("flush");
+    } else if (!sqlite3_get_autocommit(db)) {
         if (impl_->exec("COMMIT")) {
+            impl_->uncommitted.clear();
+            // A later failure is worth its own line again.
+            impl_->writeErrorReported = false;
             if (g_commitListener) g_commitListener();
         } else {
-            // Still open after a failed COMMIT (busy): the writes stay pending for the next flush.
             ok = impl_->reportWriteError("flush");
+            // Rolled back (a full disk): the next flush writes everything again. Still open
+            // (busy): the transaction keeps the writes for the next COMMIT.
+            if (sqlite3_get_autocommit(db)) impl_->needsReplay = true;
         }
     }
-    if (sqlite3_get_autocommit(db) && !impl_->exec("BEGIN")) impl_->reportWriteError("begin");
+    if (sqlite3_get_autocommit(db) && !impl_->exec("BEGIN")) {
+        impl_->needsReplay = impl_->needsReplay || !impl_->uncommitted.empty();
+        impl_->reportWriteError("begin");
+    }
+    if (!ok) reportWriteFailure("the game was not saved: cannot commit " + quotedPath(path_) + ": " + impl_->lastError);
     return ok;
 }
 
@@ -424,6 +471,13 @@ std::map<std::string, KeyValueStore::Value> KeyValueStore::allValues() const {
     StatementRun run(impl_->selectAll);
     while (sqlite3_step(run.stmt) == SQLITE_ROW) {
         if (auto value = columnValue(run.stmt, 1)) values.emplace(columnText(run.stmt, 0), std::move(*value));
+    }
+    for (const auto& [key, value] : impl_->uncommitted) {
+        if (value) {
+            values.insert_or_assign(key, *value);
+        } else {
+            values.erase(key);
+        }
     }
     return values;
 }

@@ -14,6 +14,7 @@ struct PlatformState {
     std::shared_ptr<PlatformBackend> backend;
     std::function<void(const PlatformCall&)> observer;
     std::function<void(const std::string&)> urlObserver;
+    std::function<int64_t()> clock;
     std::set<std::string> reportedWithoutBackend;
 };
 
@@ -149,7 +150,10 @@ void Platform::log(const std::string& tag, const std::string& message) {
     engine::log(LogLevel::Info, tag.empty() ? "platform" : tag, message);
 }
 
+void Platform::setClockForTesting(std::function<int64_t()> clock) { state().clock = std::move(clock); }
+
 int64_t Platform::currentTimeMillis() {
+    if (state().clock) return state().clock();
     using namespace std::chrono;
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }

@@ -6,6 +6,7 @@
 #include "engine/Director.h"
 #include "engine/Events.h"
 #include "engine/FileUtils.h"
+#include "engine/FileWrite.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
@@ -172,9 +173,14 @@ void GameManager::takeScreenShot() {
     if (auto* view = director->getOpenGLView()) view->setFrameZoomFactor(1.0f);
     std::string file = engine::format("%lld.png", static_cast<long long>(engine::Platform::currentTimeMillis()));
     std::string path = engine::FileUtils::getInstance()->getWritablePath() + file;
-    director->captureScreen(path, [](bool, const std::string&) {
-        if (auto* view = engine::Director::getInstance()->getOpenGLView()) view->setFrameZoomFactor(kScreenshotZoom);
-    });
+    // Two pictures in one millisecond, or after the clock went back, must not replace each
+    // other: a taken name gets a suffix instead.
+    const auto result = director->capturePng(path, true);
+    if (auto* view = director->getOpenGLView()) view->setFrameZoomFactor(kScreenshotZoom);
+    if (!result.ok) {
+        engine::logError("game", "the screenshot was not saved: " + result.error);
+        engine::reportWriteFailure("the screenshot was not saved: " + result.error);
+    }
 }
 
 void GameManager::handleGameStopped() {

@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "engine/Director.h"
 #include "engine/Renderer.h"
@@ -140,6 +142,29 @@ TEST_F(CaptureTest, ClosingTheWindowDetachesItsBackend) {
     EXPECT_EQ(Director::getInstance()->getRenderBackend(), nullptr);
     runFrames(2);
     EXPECT_FALSE(Director::getInstance()->rasterize());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CaptureTest, ANewFileCaptureTakesTheFirstFreeNameAndReplacesNothing) {
+    const std::string base = dataDir() + "1700000000000";
+    {
+        std::ofstream planted(base + ".png");
+        planted << "an earlier picture";
+    }
+    std::vector<std::string> written;
+    for (int i = 0; i < 3; ++i) {
+        const Director::CaptureResult r = Director::getInstance()->capturePng(base + ".png", true);
+        ASSERT_TRUE(r.ok) << r.error;
+        written.push_back(r.path);
+    }
+    EXPECT_EQ(written, (std::vector<std::string>{base + "-2.png", base + "-3.png", base + "-4.png"}));
+    std::ifstream planted(base + ".png");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(planted), {}), "an earlier picture");
+    Image image;
+    EXPECT_TRUE(engine::decodeImageFile(base + "-4.png", image));
 }
 
 }  // namespace

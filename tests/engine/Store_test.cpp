@@ -1,6 +1,8 @@
 #include "engine/FileUtils.h"
 #include "engine/KeyValueStore.h"
+#include "engine/FileWrite.h"
 #include "engine/Log.h"
+#include "support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -146,6 +148,51 @@ TEST_F(StoreTest, UnflushedWritesAreLostButEarlierFlushesSurvive) {
     EXPECT_EQ(store->getIntegerForKey("coins", 0), 700);
     EXPECT_EQ(store->getIntegerForKey("level", -1), -1);
     EXPECT_TRUE(store->getBoolForKey("tutorial_completed", false));
+}
+
+// A full disk or a file-size limit may fail the writes themselves or only their commit, and
+// SQLite may then roll the whole transaction back; either way nothing written is forgotten.
+TEST_F(StoreTest, ValuesThatFailedToCommitAreKeptUntilACommitSucceeds) {
+    for (const bool failTheWritesToo : {true, false}) {
+        SCOPED_TRACE(failTheWritesToo ? "the writes and the commit fail" : "only the commit fails");
+        KeyValueStore* store = reopen();
+        store->setIntegerForKey("coins", 40);
+        store->setStringForKey("gone", "x");
+        store->deleteValueForKey("endless_progress");
+        ASSERT_TRUE(store->flush());
+        std::vector<std::string> told;
+        engine::setWriteFailureListener([&](const std::string& what) { told.push_back(what); });
+        {
+            testsupport::FileSizeLimit limit(failTheWritesToo ? 0 : RLIM_INFINITY);
+            store->setIntegerForKey("coins", 41);
+            store->setStringForKey("endless_progress", "{\"cells\":[]}");
+            store->deleteValueForKey("gone");
+            limit.set(0);
+            EXPECT_FALSE(store->flush());
+            EXPECT_FALSE(store->flush()) << "a second try fails as long as the disk is full";
+            // The game goes on with what it wrote.
+            EXPECT_EQ(store->getIntegerForKey("coins", 0), 41);
+            EXPECT_EQ(store->getStringForKey("endless_progress", ""), "{\"cells\":[]}");
+            EXPECT_EQ(store->getStringForKey("gone", "absent"), "absent");
+            const auto all = store->allValues();
+            EXPECT_EQ(all.count("gone"), 0u);
+            EXPECT_EQ(all.at("coins"), KeyValueStore::Value(41));
+        }
+        engine::setWriteFailureListener(nullptr);
+        ASSERT_EQ(told.size(), 2u);
+        EXPECT_NE(told[0].find("store.sqlite"), std::string::npos) << told[0];
+
+        store->setBoolForKey("later", true);
+        EXPECT_TRUE(store->flush()) << store->lastWriteError();
+        store = reopen();
+        EXPECT_EQ(store->getIntegerForKey("coins", 0), 41);
+        EXPECT_EQ(store->getStringForKey("endless_progress", ""), "{\"cells\":[]}");
+        EXPECT_EQ(store->getStringForKey("gone", "absent"), "absent");
+        EXPECT_TRUE(store->getBoolForKey("later", false));
+        store->setIntegerForKey("coins", 0);
+        store->deleteValueForKey("later");
+        store->flush();
+    }
 }
 
 TEST_F(StoreTest, AProcessKilledBeforeItsFlushLeavesTheLastFlushedState) {

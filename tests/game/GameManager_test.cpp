@@ -4,10 +4,12 @@
 #include <functional>
 #include <limits>
 #include <regex>
+#include <set>
 
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/KeyValueStore.h"
+#include "engine/Platform.h"
 #include "engine/Scene.h"
 #include "engine/Window.h"
 #include "game/progress/GameManager.h"
@@ -251,6 +253,33 @@ TEST_F(GameManagerTest, ScreenshotIsNamedByTheTimeAndResetsTheZoom) {
     for (const auto& entry : std::filesystem::directory_iterator(engine::FileUtils::getInstance()->getWritablePath()))
         if (std::regex_match(entry.path().filename().string(), name)) ++shots;
     EXPECT_EQ(shots, 1);
+    director->setRenderBackend(nullptr);
+}
+
+TEST_F(GameManagerTest, ScreenshotsInOneMillisecondOrAfterTheClockWentBackKeepEachOther) {
+    auto* director = engine::Director::getInstance();
+    std::string error;
+    auto window = engine::Window::create({true, director->getOpenGLView()->getFrameSize(), "test"}, &error);
+    ASSERT_TRUE(window) << error;
+    director->setRenderBackend(window->getBackend());
+    engine::RefPtr<engine::Scene> scene(engine::Scene::create());
+    GameManager::getInstance()->loadScene(scene.get(), false);
+    runFrames(1);
+
+    int64_t now = 1700000000500;
+    engine::Platform::setClockForTesting([&now] { return now; });
+    for (const int64_t at : {1700000000500, 1700000000500, 1700000000400, 1700000000500}) {
+        now = at;
+        GameManager::getInstance()->takeScreenShot();
+    }
+    engine::Platform::setClockForTesting(nullptr);
+
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(engine::FileUtils::getInstance()->getWritablePath()))
+        if (entry.path().extension() == ".png") names.insert(entry.path().filename().string());
+    const std::set<std::string> expected = {"1700000000400.png", "1700000000500.png", "1700000000500-2.png",
+                                            "1700000000500-3.png"};
+    EXPECT_EQ(names, expected);
     director->setRenderBackend(nullptr);
 }
 

@@ -69,7 +69,9 @@ TEST_F(DataFolderTest, ARelativeDataDirKeepsItsLeaderboard) {
 TEST_F(DataFolderTest, ASecondProgramOnTheSameDataFolderIsRefused) {
     const fs::path data = dir_ / "data";
     // Long enough in frames to be killed while it runs.
-    const fs::path longRun = writeScript("long.txt", "wait 0.1\ndump started.json\nwait 100000\n");
+    std::string longWait;
+    for (int i = 0; i < 200; ++i) longWait += "wait 600\n";
+    const fs::path longRun = writeScript("long.txt", "wait 0.1\ndump started.json\n" + longWait);
     const pid_t first = programchild::start(headless({"--data-dir", data.string(), "--script", longRun.string()}),
                                             dir_ / "first.err");
     ASSERT_GT(first, 0);
@@ -98,12 +100,13 @@ TEST_F(DataFolderTest, ASetThatCannotBeStoredFailsItsLine) {
     const fs::path first = writeScript("first.txt", "set tutorial_completed true\nset coins 40\n");
     ASSERT_EQ(programchild::run(headless({"--data-dir", data, "--script", first.string()})).code, 0);
 
-    const fs::path full = writeScript("full.txt", "wait 0.1\nset coins 1\nstore never.json\n");
+    // Before the first frame, whose launch count would fail first.
+    const fs::path full = writeScript("full.txt", "set coins 1\nstore never.json\n");
     Launch diskFull = headless({"--data-dir", data, "--script", full.string()});
     diskFull.fileSizeLimit = 0;
     const programchild::Outcome o = programchild::run(diskFull);
     EXPECT_EQ(o.code, 3) << o.err;
-    EXPECT_NE(o.err.find("script line 2: could not store 'coins': "), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("script line 1: could not store 'coins': "), std::string::npos) << o.err;
     EXPECT_FALSE(fs::exists(dir_ / "never.json"));
 
     const fs::path check = writeScript("check.txt", "store after.json\n");

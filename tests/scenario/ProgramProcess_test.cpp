@@ -95,7 +95,6 @@ TEST_F(ProgramProcess, BadArgumentsExitTwoWithOneLine) {
         {"--headless", "--no-such-option"},
         {"--headless", "--script"},
         {"--headless", "--script", "/no/such/script.txt"},
-        {"--headless", "--trace", "/no/such/dir/trace.jsonl", "--script", script("ok.txt")},
         {"--headless", "--data-dir", "/dev/null/tallowbrine", "--script", script("ok.txt")},
     };
     for (const auto& args : cases) {

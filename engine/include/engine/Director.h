@@ -122,6 +122,17 @@ public:
     bool rasterize();
     /// Draws the current frame and writes it as a PNG; the callback gets (success, path).
     void captureScreen(const std::string& path, std::function<void(bool, const std::string&)> done);
+    struct CaptureResult {
+        bool ok = false;
+        /// The file written.
+        std::string path;
+        /// Empty when ok.
+        std::string error;
+    };
+    /// Draws the current frame and writes it as a PNG now, replacing a regular file at `path`
+    /// (never a FIFO, a device or a folder). With `newFileOnly`, nothing at all is replaced: a
+    /// taken name gets a suffix before its extension ("shot-2.png", "shot-3.png"...).
+    CaptureResult capturePng(const std::string& path, bool newFileOnly = false);
 
     // --- input (design units, y up); queued and dispatched at the start of the next frame -----
     void queueTouchBegan(int id, Vec2 location);

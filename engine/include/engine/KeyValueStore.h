@@ -42,7 +42,9 @@ public:
     bool setBoolForKey(const std::string& key, bool value);
     bool setStringForKey(const std::string& key, const std::string& value);
     void deleteValueForKey(const std::string& key);
-    /// Commits every write since the last flush; false when the commit failed (a full disk).
+    /// Commits every write since the last flush; false when the commit failed (a full disk),
+    /// told to the write-failure listener too (engine/FileWrite.h). Values that failed to
+    /// commit are kept: reads answer them and the next flush that can succeed writes them.
     bool flush();
     /// False when the file could not be used and values live in memory for this run only.
     bool isPersistent() const;
@@ -57,6 +59,10 @@ public:
 private:
     std::optional<Value> readValue(const std::string& key) const;
     bool writeValue(const std::string& key, const Value& value);
+    bool upsertRow(const std::string& key, const Value& value);
+    bool deleteRow(const std::string& key);
+    /// Writes every uncommitted value into the open transaction (begun if need be).
+    bool replayUncommitted();
 
     struct Impl;
     std::unique_ptr<Impl> impl_;

@@ -77,6 +77,8 @@ public:
     static void log(const std::string& tag, const std::string& message);
     /// Wall-clock milliseconds since the epoch.
     static int64_t currentTimeMillis();
+    /// Tests stand in for the wall clock (one that stands still, or goes back); reset() ends it.
+    static void setClockForTesting(std::function<int64_t()> clock);
 };
 
 }  // namespace engine

@@ -114,7 +114,10 @@ struct Image {
 
 /// Decodes PNG/JPEG files; logs one line naming the file and returns false when it cannot.
 bool decodeImageFile(const std::string& path, Image& out);
+/// Writes the PNG whole or not at all (engine/FileWrite.h); logs one line when it cannot.
 bool writePngFile(const std::string& path, const Image& image);
+/// The PNG of the image into `out`; false (and *why) when it cannot be encoded.
+bool encodePng(const Image& image, std::string& out, std::string* why);
 
 /// What the engine needs of a drawing backend.
 class RenderBackend {

@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "ImageHeader.h"
+#include "engine/FileWrite.h"
 #include "engine/Log.h"
+#include "engine/Quoted.h"
 
 namespace engine {
 namespace {
@@ -110,49 +112,78 @@ bool decodeImageFile(const std::string& path, Image& out) {
     return false;
 }
 
-bool writePngFile(const std::string& path, const Image& image) {
+namespace {
+
+// SDL's own memory streams have a fixed size; a PNG's size is known only once it is written.
+struct GrowingBuffer {
+    std::string* bytes;
+    size_t at = 0;
+};
+
+SDL_RWops* openGrowingBuffer(std::string& bytes) {
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw) return nullptr;
+    rw->hidden.unknown.data1 = new GrowingBuffer{&bytes};
+    rw->size = [](SDL_RWops* ctx) -> Sint64 {
+        return static_cast<Sint64>(static_cast<GrowingBuffer*>(ctx->hidden.unknown.data1)->bytes->size());
+    };
+    rw->seek = [](SDL_RWops* ctx, Sint64 offset, int whence) -> Sint64 {
+        auto* b = static_cast<GrowingBuffer*>(ctx->hidden.unknown.data1);
+        const Sint64 base = whence == RW_SEEK_SET ? 0 : whence == RW_SEEK_CUR ? Sint64(b->at) : Sint64(b->bytes->size());
+        if (base + offset < 0) return SDL_SetError("seek before the start");
+        b->at = static_cast<size_t>(base + offset);
+        return Sint64(b->at);
+    };
+    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    rw->write = [](SDL_RWops* ctx, const void* data, size_t size, size_t count) -> size_t {
+        auto* b = static_cast<GrowingBuffer*>(ctx->hidden.unknown.data1);
+        const size_t n = size * count;
+        if (b->bytes->size() < b->at + n) b->bytes->resize(b->at + n);
+        std::memcpy(b->bytes->data() + b->at, data, n);
+        b->at += n;
+        return count;
+    };
+    rw->close = [](SDL_RWops* ctx) -> int {
+        delete static_cast<GrowingBuffer*>(ctx->hidden.unknown.data1);
+        SDL_FreeRW(ctx);
+        return 0;
+    };
+    return rw;
+}
+
+}  // namespace
+
+bool encodePng(const Image& image, std::string& out, std::string* why) {
     if (image.empty() || image.width > kMaxImageSide || image.height > kMaxImageSide ||
         image.pixels.size() != size_t(image.width) * size_t(image.height) * 4) {
-        logError("image", "cannot write '" + path + "': pixels do not match the image size");
+        if (why) *why = "pixels do not match the image size";
         return false;
     }
     // SDL only reads through this pointer while saving.
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.pixels.data()), image.width,
                                                               image.height, 32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
     if (!surface) {
-        logError("image", "cannot write '" + path + "': " + SDL_GetError());
+        if (why) *why = SDL_GetError();
         return false;
     }
     initImageLibrary();
-    // Into a fresh file of our own (0600, never an existing file or link), then renamed over the
-    // name: a link there is replaced, not written through, and no half picture is left behind.
-    std::string temporary = path + ".tmp-XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    std::FILE* file = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
-    if (!file) {
-        const std::string why = std::strerror(errno);
-        if (fd >= 0) {
-            ::close(fd);
-            ::unlink(temporary.c_str());
-        }
-        SDL_FreeSurface(surface);
-        logError("image", "cannot write '" + path + "': " + why);
+    out.clear();
+    SDL_RWops* rw = openGrowingBuffer(out);
+    const bool ok = rw && IMG_SavePNG_RW(surface, rw, 1) == 0;
+    if (!ok && why) *why = IMG_GetError();
+    SDL_FreeSurface(surface);
+    return ok;
+}
+
+bool writePngFile(const std::string& path, const Image& image) {
+    std::string png, why;
+    if (!encodePng(image, png, &why)) {
+        logError("image", "cannot write " + quotedPath(path) + ": " + why);
         return false;
     }
-    SDL_RWops* out = SDL_RWFromFP(file, SDL_TRUE);
-    bool ok = out && IMG_SavePNG_RW(surface, out, 1) == 0;
-    std::string why = ok ? "" : IMG_GetError();
-    if (!out) std::fclose(file);
-    SDL_FreeSurface(surface);
-    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
-        ok = false;
-        why = std::strerror(errno);
-    }
-    if (!ok) {
-        ::unlink(temporary.c_str());
-        logError("image", "cannot write '" + path + "': " + why);
-    }
-    return ok;
+    const FileWriteResult written = writeFileWhole(path, png);
+    if (!written.ok) logError("image", written.error);
+    return written.ok;
 }
 
 }  // namespace engine
