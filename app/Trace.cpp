@@ -127,18 +127,22 @@ void CallLog::recordSound(const std::string& path) {
 }
 
 void CallLog::writeTraceLine(const std::string& json) {
-    // Appended in place, one write a line, so the trace holds what happened even if the run is
-    // cut short; a line that does not fit whole is cut off again, leaving the lines before it.
+    // Appended in place, not through a temporary, so the trace holds what happened even if the
+    // run is cut short; a line that does not fit whole is cut off again, leaving those before it.
     const std::string line = json + "\n";
     struct stat st {};
     const off_t before = ::fstat(trace_, &st) == 0 ? st.st_size : -1;
-    ssize_t n;
-    do {
-        n = ::write(trace_, line.data(), line.size());
-    } while (n < 0 && errno == EINTR);
-    if (n == static_cast<ssize_t>(line.size())) return;
-    std::string why = n < 0 ? std::strerror(errno) : "only part of a line was written";
-    if (n > 0 && (before < 0 || ::ftruncate(trace_, before) != 0)) why += ", and it could not be cut off";
+    size_t done = 0;
+    while (done < line.size()) {
+        const ssize_t n = ::write(trace_, line.data() + done, line.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0) errno = ENOSPC;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    if (done == line.size()) return;
+    std::string why = std::strerror(errno);
+    if (done > 0 && (before < 0 || ::ftruncate(trace_, before) != 0)) why += ", and the part written could not be cut off";
     const std::string what = "--trace " + engine::quotedPath(tracePath_) + ": cannot write: " + why + "; tracing stops";
     engine::logError("trace", what);
     engine::reportWriteFailure(what);

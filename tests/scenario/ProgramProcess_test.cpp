@@ -152,6 +152,9 @@ TEST_F(ProgramProcess, HostileInputEndsInOneShortLine) {
          "script line 1: the line is 1048581 bytes; a script line may be at most 262144\n"},
         {"a NUL after a number", {"--headless", "--data-dir", data, "--script", write("nul.txt", std::string("wait 0.1\0\n", 10))},
          "script line 1: '0.1\\x00' is not a number\n"},
+        // Once written to the name cut at the NUL.
+        {"a NUL in a file name", {"--headless", "--data-dir", data, "--script", write("nulname.txt", std::string("dump store.json\0.x\n", 19))},
+         "script line 1: dump wants a file name without control characters, not 'store.json\\x00.x'\n"},
         {"a frame no texture holds", {"--headless", "--size", "16384x16384", "--data-dir", data, "--script", script("ok.txt")},
          "--size wants WxH in pixels, each from 1 to 4096"},
     };

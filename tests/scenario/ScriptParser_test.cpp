@@ -24,10 +24,12 @@ TEST(ScriptParser, GoodLinesOfEveryCommand) {
         {"wait 2", CommandKind::Wait, {}, {}, 2.0f, ""},
         {"wait 0.25", CommandKind::Wait, {}, {}, 0.25f, ""},
         {"wait 0", CommandKind::Wait, {}, {}, 0.0f, ""},
+        {"wait 600", CommandKind::Wait, {}, {}, 600.0f, ""},
         {"tap 400 974.3", CommandKind::Tap, {400, 974.3f}, {}, 0, ""},
         {"tap -5 +7", CommandKind::Tap, {-5, 7}, {}, 0, ""},
         {"drag 290 267.5 400 604.3 0.4", CommandKind::Drag, {290, 267.5f}, {400, 604.3f}, 0.4f, ""},
         {"drag 1 2 3 4", CommandKind::Drag, {1, 2}, {3, 4}, 0.3f, ""},
+        {"drag 1 2 3 4 600", CommandKind::Drag, {1, 2}, {3, 4}, 600.0f, ""},
         {"down 1 2", CommandKind::Down, {1, 2}, {}, 0, ""},
         {"move 3 4", CommandKind::Move, {3, 4}, {}, 0, ""},
         {"up 5 6", CommandKind::Up, {5, 6}, {}, 0, ""},
@@ -135,6 +137,10 @@ TEST(ScriptParser, BadLinesNameTheLineAndTheFault) {
         {"drag 1 2 3 4 fast", "script line 1: 'fast' is not a number"},
         {"wait -1", "script line 1: wait wants seconds of 0 or more, not -1"},
         {"drag 1 2 3 4 -0.5", "script line 1: drag wants seconds of 0 or more, not -0.5"},
+        // Once ran for hours, in the page inside one call.
+        {"wait 600.5", "script line 1: wait wants at most 600 seconds, not 600.5"},
+        {"wait 1e9", "script line 1: wait wants at most 600 seconds, not 1e9"},
+        {"drag 1 2 3 4 601", "script line 1: drag wants at most 600 seconds, not 601"},
         {"key home", "script line 1: key wants back or alt, not 'home'"},
         {"key Back", "script line 1: key wants back or alt, not 'Back'"},
     };
@@ -159,6 +165,11 @@ TEST(ScriptParser, HostileLinesAreEchoedEscapedAndShort) {
         {"jump\xff\xfe", "script line 1: unknown command 'jump\\xff\\xfe'"},
         {"key " + std::string(100000, 'b'), "script line 1: key wants back or alt, not '" + std::string(80, 'b') + "\xE2\x80\xA6' (100000 bytes)"},
         {"set name\x07 5x", "script line 1: set 'name\\x07': '5x' is not JSON ("},
+        // A NUL once cut the file name short where it was opened.
+        {std::string("capture shot\0.png", 17), "script line 1: capture wants a file name without control characters, not 'shot\\x00.png'"},
+        {"dump a\x1b[2Jb", "script line 1: dump wants a file name without control characters, not 'a\\x1b[2Jb'"},
+        {"store s\x7f", "script line 1: store wants a file name without control characters, not 's\\x7f'"},
+        {"calls c\x01", "script line 1: calls wants a file name without control characters, not 'c\\x01'"},
         // A value this deep once overflowed the parser's stack.
         {"set coins " + deep, "script line 1: set coins: '" + std::string(80, '[') + "\xE2\x80\xA6' (200000 bytes) is not JSON: nested deeper than 8 levels"},
         {"wait 1\nset x " + std::string(300 * 1024, '7'), "script line 2: the line is 307206 bytes; a script line may be at most 262144"},
