@@ -35,6 +35,8 @@ const CASES = [
   {name: 'the store and its video', runs: ['set tutorial_completed true\nwait 2\npress store\nwait 1\npress watch_ad\nwait 6\ndump store_popup.json\nstore store.json\ncalls calls.json\n']},
   {name: 'a line that does not parse', runs: ['wait 1\nfly 3 4\n']},
   {name: 'a press of nothing', runs: ['wait 1\npress no_such_button\n']},
+  // Once ran for hours inside one call of the page.
+  {name: 'a wait past its limit', runs: ['wait 1\nwait 1e9\n'], exitCode: 2},
 ];
 
 // Paths where two JSON values differ, with both values.
@@ -89,6 +91,7 @@ run('driver: the page and the native program agree', async (s) => {
     rmSync(dataDir, {recursive: true, force: true});
 
     checkEqual(page.exitCode, native.exitCode, `${c.name}: exit code`);
+    if (c.exitCode !== undefined) checkEqual(page.exitCode, c.exitCode, `${c.name}: the exit code it must have`);
     checkEqual(page.stderr.split('\n').filter((l) => l.startsWith('script line')),
                native.stderr.split('\n').filter((l) => l.startsWith('script line')), `${c.name}: script errors`);
     checkEqual(Object.keys(page.files).sort(), Object.keys(native.files).sort(), `${c.name}: files written`);
