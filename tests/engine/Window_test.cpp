@@ -146,7 +146,7 @@ TEST(WindowCreate, TheDisplayDriverIsNamedFromTheEnvironment) {
 }
 
 // A real window on SDL's dummy video driver: events pushed into SDL's queue travel the same way
-// as the OS's, through SDL's logical-size conversion.
+// as the OS's, in window coordinates, through the window's own letterbox mapping.
 class WindowEvents : public testsupport::HeadlessFixture {
 protected:
     testsupport::HeadlessOptions options() const override {

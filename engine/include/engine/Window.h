@@ -62,8 +62,9 @@ public:
     Size getFramePixels() const;
     bool isHeadless() const;
 
-    /// Pure mapping used by pollEvents (tested): window pixels (y down) → design units, undoing the
-    /// letterbox of a window whose size differs from the frame's shape.
+    /// Pure mapping used by pollEvents (tested): pixels of what the backend draws into (y down) →
+    /// design units, undoing the letterbox of a window whose size differs from the frame's shape.
+    /// Every backend draws through the same letterbox, so a click lands where the frame is shown.
     static Vec2 windowToDesign(Vec2 windowPixels, Size windowPixelsSize, Size framePixels, const RenderView& view);
 
     /// SDL_mixer; without an audio device: one log line and the silent backend.
