@@ -168,7 +168,7 @@ bool setUpFiles(const RunConfig& config, std::ostream& err) {
     }
     std::string dir = files->getWritablePath();
     if (dir.size() > 1) dir.pop_back();
-    makeFolderPrivate(dir);
+    warnIfFolderIsOpen(dir);
     return true;
 }
 

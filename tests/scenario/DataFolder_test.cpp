@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <csignal>
 #include <sys/stat.h>
 #include <thread>
@@ -114,29 +115,57 @@ TEST_F(DataFolderTest, ASetThatCannotBeStoredFailsItsLine) {
     EXPECT_EQ(after["coins"].GetInt(), 40);
 }
 
-TEST_F(DataFolderTest, WhatTheGameCreatesIsThePlayersAlone) {
-    const fs::path data = dir_ / "data";
-    fs::create_directories(data);
-    ASSERT_EQ(::chmod(data.c_str(), 0755), 0);
+// The folders the game makes are private from the start; a folder that was already there keeps
+// the mode its owner gave it (a group's shared folder, a system one when run as root), with a
+// warning when it is open to others. What the game writes inside is the player's alone.
+TEST_F(DataFolderTest, OnlyTheFoldersTheGameMakesAreMadePrivate) {
+    struct Case {
+        const char* name;
+        std::string dataDir;
+        std::optional<unsigned> existingMode;  // none: the game makes it, and its parent
+        unsigned modeAfter;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"made by the game", "new/data", std::nullopt, 0700, false},
+        {"a group's shared folder", "shared", 02775, 02775, true},
+        {"open to everyone", "open", 0777, 0777, true},
+        {"already private", "private", 0700, 0700, false},
+    };
     // key alt takes a screenshot into the data folder; the sound switch writes an analytics event.
     const fs::path script = writeScript("files.txt", "set tutorial_completed true\nwait 2\nkey alt\nwait 0.2\n"
                                                      "press settings\nwait 1\npress sound\nwait 0.2\n");
-    ASSERT_EQ(programchild::run(headless({"--data-dir", data.string(), "--script", script.string()})).code, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path data = dir_ / c.dataDir;
+        if (c.existingMode) {
+            fs::create_directories(data);
+            ASSERT_EQ(::chmod(data.c_str(), *c.existingMode), 0);
+        }
+        const programchild::Outcome o = programchild::run(headless({"--data-dir", data.string(), "--script", script.string()}));
+        ASSERT_EQ(o.code, 0) << o.err;
+        EXPECT_EQ(o.err.find("[files] the data folder '" + data.string() + "' is open to others") != std::string::npos,
+                  c.warned) << o.err;
 
-    struct stat st {};
-    ASSERT_EQ(::stat(data.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0700u);
-    bool screenshot = false;
-    for (const auto& entry : fs::directory_iterator(data)) {
-        SCOPED_TRACE(entry.path().filename().string());
-        screenshot |= entry.path().extension() == ".png";
-        ASSERT_EQ(::lstat(entry.path().c_str(), &st), 0);
-        EXPECT_TRUE(S_ISREG(st.st_mode));
-        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        struct stat st {};
+        ASSERT_EQ(::stat(data.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.modeAfter) << std::oct << (st.st_mode & 07777);
+        if (!c.existingMode) {
+            ASSERT_EQ(::stat(data.parent_path().c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0700u) << "the parent the game made too";
+        }
+        bool screenshot = false;
+        for (const auto& entry : fs::directory_iterator(data)) {
+            SCOPED_TRACE(entry.path().filename().string());
+            screenshot |= entry.path().extension() == ".png";
+            ASSERT_EQ(::lstat(entry.path().c_str(), &st), 0);
+            EXPECT_TRUE(S_ISREG(st.st_mode));
+            EXPECT_EQ(st.st_mode & 0777, 0600u);
+        }
+        EXPECT_TRUE(screenshot);
+        EXPECT_TRUE(fs::exists(data / "store.sqlite"));
+        EXPECT_TRUE(fs::exists(data / "analytics.jsonl"));
     }
-    EXPECT_TRUE(screenshot);
-    EXPECT_TRUE(fs::exists(data / "store.sqlite"));
-    EXPECT_TRUE(fs::exists(data / "analytics.jsonl"));
 }
 
 TEST_F(DataFolderTest, UnusableScriptOrAssetsFoldersExitTwoWithOneLine) {
