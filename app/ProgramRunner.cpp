@@ -17,6 +17,7 @@
 #include "engine/EngineContext.h"
 #include "engine/FileUtils.h"
 #include "engine/HeadlessLoop.h"
+#include "engine/KeyValueStore.h"
 #include "engine/Quoted.h"
 #include "engine/Random.h"
 #include "engine/Window.h"
@@ -168,6 +169,13 @@ bool setUpFiles(const RunConfig& config, std::ostream& err) {
     }
     std::string dir = files->getWritablePath();
     if (dir.size() > 1) dir.pop_back();
+    // Refused here rather than played in a session that silently keeps nothing.
+    if (const std::string problem = engine::KeyValueStore::pathProblem(files->getWritablePath() + "store.sqlite");
+        !problem.empty()) {
+        err << "the data folder " << engine::quotedPath(dir) << " cannot hold the store: " << problem
+            << "; choose a shorter --data-dir\n";
+        return false;
+    }
     warnIfFolderIsOpen(dir);
     return true;
 }
@@ -264,6 +272,11 @@ int launch(std::unique_ptr<Session>& session, const RunConfig& config, std::ostr
     if (!session->application->applicationDidFinishLaunching()) {
         err << "the application did not launch\n";
         return kExitFailed;
+    }
+    if (engine::KeyValueStore* store = engine::KeyValueStore::getInstance(); !store->isPersistent()) {
+        err << "cannot keep anything in the data folder: " << engine::quotedPath(store->getPath())
+            << " cannot be used (the line above says why)\n";
+        return kExitBadInput;
     }
     return kExitOk;
 }

@@ -168,6 +168,54 @@ TEST_F(DataFolderTest, OnlyTheFoldersTheGameMakesAreMadePrivate) {
     }
 }
 
+// SQLite opens only so long a path (links resolved, the journal's suffix added): such a folder is
+// refused before anything runs, in a window as headless, never played in a session that keeps
+// nothing. One that just fits keeps what was set.
+TEST_F(DataFolderTest, AFolderTooDeepForTheStoreIsRefused) {
+    // An absolute folder of exactly `length` bytes below the test's folder.
+    const auto folderOf = [this](size_t length) {
+        std::string path = dir_.string();
+        while (path.size() < length) path += "/" + std::string(std::min<size_t>(100, length - path.size() - 1), 'd');
+        fs::create_directories(path);
+        fs::permissions(path, fs::perms::owner_all);
+        return fs::path(path);
+    };
+    // 491 bytes + "/store.sqlite-journal" are the 512 SQLite takes here.
+    const fs::path fits = folderOf(491), tooLong = folderOf(492);
+    fs::create_directory_symlink(tooLong, dir_ / "link");
+    struct Case {
+        const char* name;
+        fs::path dataDir;
+        bool window;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"just fits", fits, false, false},
+        {"a byte too long", tooLong, false, true},
+        {"a short link to the long folder", dir_ / "link", false, true},
+        {"a window session", tooLong, true, true},
+    };
+    const fs::path set = writeScript("set.txt", "set coins 7\nwait 0.1\n");
+    const fs::path check = writeScript("check.txt", "store kept.json\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Launch launch = headless({"--data-dir", c.dataDir.string(), "--script", set.string()});
+        if (c.window) launch.args.erase(launch.args.begin());
+        const programchild::Outcome o = programchild::run(launch);
+        if (!c.refused) {
+            ASSERT_EQ(o.code, 0) << o.err;
+            ASSERT_EQ(programchild::run(headless({"--data-dir", c.dataDir.string(), "--script", check.string()})).code, 0);
+            EXPECT_NE(slurp(dir_ / "kept.json").find(R"("coins":7)"), std::string::npos) << slurp(dir_ / "kept.json");
+            continue;
+        }
+        EXPECT_EQ(o.code, 2);
+        EXPECT_TRUE(oneLine(o.err)) << o.err;
+        EXPECT_EQ(o.err.rfind("the data folder '" + c.dataDir.string() + "' cannot hold the store: its path is", 0), 0u)
+            << o.err;
+        EXPECT_FALSE(fs::exists(tooLong / "store.sqlite")) << "nothing of the run may start";
+    }
+}
+
 TEST_F(DataFolderTest, UnusableScriptOrAssetsFoldersExitTwoWithOneLine) {
     fs::create_directories(dir_ / "a-folder");
     fs::create_directories(dir_ / "empty-assets");
