@@ -1,6 +1,8 @@
 #include "app/ProgramRunner.h"
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -11,12 +13,14 @@
 #include "app/PlatformSetup.h"
 #include "app/ScriptDriver.h"
 #include "app/ScriptParser.h"
+#include "app/StopSignals.h"
 #include "app/Trace.h"
 #include "engine/Audio.h"
 #include "engine/Director.h"
 #include "engine/EngineContext.h"
 #include "engine/FileUtils.h"
 #include "engine/HeadlessLoop.h"
+#include "engine/Log.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Quoted.h"
 #include "engine/Random.h"
@@ -31,7 +35,10 @@ constexpr engine::Size kHeadlessFrame{720, 1280};
 
 class HeadlessClock : public FrameClock {
 public:
-    void stepFrame() override { loop_.stepFrame(); }
+    void stepFrame() override {
+        endRunOnStopSignal();
+        loop_.stepFrame();
+    }
 
 private:
     engine::HeadlessLoop loop_;
@@ -44,6 +51,7 @@ public:
 
     void stepFrame() override {
         window_.pollEvents();
+        endRunOnStopSignal();
         Director* director = Director::getInstance();
         const double interval = director->getAnimationInterval() > 0 ? director->getAnimationInterval() : 1.0 / 60;
         director->mainLoop(static_cast<float>(interval));
@@ -66,6 +74,7 @@ void runWindowUntilEnd(engine::Window& window) {
     Director* director = Director::getInstance();
     // After a close the loop keeps going until the end is carried out, so the scene can save.
     while (!director->isEnded()) {
+        endRunOnStopSignal();
         if (director->isEndPending() && !director->isAnimating()) {
             // Closed while in the background: the frame loop must run once more to carry out the end.
             director->startAnimation();
@@ -185,6 +194,22 @@ engine::Size framePixelsFor(const Options& options) {
     return options.headless ? kHeadlessFrame : engine::Window::defaultWindowFrame();
 }
 
+// The X server went away under the window: nothing can be drawn any more, and the process ends
+// when this returns. The running scene still gets its exit first, so the game is saved as on a
+// close; only then does the program end, with the failure code.
+[[noreturn]] void saveAndEndOnDisplayLoss() {
+    engine::logError("window", "the display went away; the game is saved and the program ends");
+    Director* director = Director::getInstance();
+    director->setRenderBackend(nullptr);
+    if (!director->isEnded()) {
+        director->end();
+        director->startAnimation();
+        director->mainLoop(0);
+    }
+    std::fflush(nullptr);
+    std::_Exit(kExitFailed);
+}
+
 // Window, sound, platform side and render view, in the order each needs the one before.
 bool setUpEngine(Session& session, const RunConfig& config, std::ostream& err) {
     const Options& options = config.options;
@@ -201,6 +226,7 @@ bool setUpEngine(Session& session, const RunConfig& config, std::ostream& err) {
         return false;
     }
     window->setIcon(engine::FileUtils::getInstance()->fullPathForFilename("icons/tallowbrine-64.png"));
+    window->setDisplayLostHandler(saveAndEndOnDisplayLoss);
     engine::AudioEngine::setBackend(options.headless || options.mute ? engine::createSilentAudioBackend()
                                                                      : engine::Window::createMixerAudioBackend());
     installDesktopPlatform(options, config.openUrl);
@@ -290,6 +316,7 @@ RunConfig withAbsolutePathsIn(const RunConfig& given) {
 }  // namespace
 
 int runProgram(const RunConfig& given, std::ostream& err) {
+    const StopSignals stopSignals;
     const RunConfig config = withAbsolutePathsIn(given);
     const Options& options = config.options;
     std::vector<ScriptCommand> commands;

@@ -2,6 +2,7 @@
 // The desktop frame: a resizable SDL window, or an offscreen surface when headless.
 // SDL stays behind this header so the game and the shell's callers never see it.
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -59,6 +60,10 @@ public:
     /// Director::end(). Returns false once quit was requested; the caller keeps running frames
     /// until Director::isEnded() so the running scene gets its exit.
     bool pollEvents();
+    /// `onLost` runs when the display the window is on goes away (an X server closed or gone);
+    /// nothing can be drawn any more, and the process ends once it returns. False where this is
+    /// not needed: headless, and on Wayland, where SDL reports a lost display as a close.
+    bool setDisplayLostHandler(std::function<void()> onLost);
     Size getFramePixels() const;
     bool isHeadless() const;
 

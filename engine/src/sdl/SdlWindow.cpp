@@ -3,12 +3,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <string>
 
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/Window.h"
+#include "sdl/DisplayLoss.h"
 #include "sdl/SdlRenderBackend.h"
 #include "sdl/SdlVideoStart.h"
 #include "sdl/SdlWindowBackend.h"
@@ -22,6 +24,7 @@ struct Window::Impl {
     std::unique_ptr<RenderBackend> backend;
     bool videoStarted = false;
     bool quitRequested = false;
+    bool watchingDisplay = false;
     bool mouseDown = false;
     Vec2 lastMouse;  // design units
 
@@ -47,6 +50,7 @@ struct Window::Impl {
         // The Director must not keep drawing through a backend that is gone.
         Director* director = Director::getInstanceIfExists();
         if (director && backend && director->getRenderBackend() == backend.get()) director->setRenderBackend(nullptr);
+        if (watchingDisplay) stopWatchingForDisplayLoss();
         backend.reset();
         if (window) SDL_DestroyWindow(window);
         if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -157,6 +161,13 @@ bool Window::setIcon(const std::string& pngFile) {
     SDL_SetWindowIcon(impl_->window, icon);
     SDL_FreeSurface(icon);
     return true;
+}
+
+bool Window::setDisplayLostHandler(std::function<void()> onLost) {
+    const char* driver = impl_->window ? SDL_GetCurrentVideoDriver() : nullptr;
+    if (!driver || std::strcmp(driver, "x11") != 0) return false;
+    impl_->watchingDisplay = watchForDisplayLoss(std::move(onLost));
+    return impl_->watchingDisplay;
 }
 
 RenderBackend* Window::getBackend() { return impl_->backend.get(); }
