@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include "app/ScriptParser.h"
 #include "app/StopSignals.h"
 #include "app/Trace.h"
+#include "engine/AssetFailure.h"
 #include "engine/Audio.h"
 #include "engine/Director.h"
 #include "engine/EngineContext.h"
@@ -33,21 +35,36 @@ using engine::Director;
 
 constexpr engine::Size kHeadlessFrame{720, 1280};
 
+// A file the game cannot go on without is missing or damaged: a scripted run has nothing left
+// to do, and stops after the frame that found it.
+struct AssetMissing {
+    std::string line;
+};
+
+void stopIfAssetMissing(const std::optional<std::string>& brokenAsset) {
+    if (brokenAsset) throw AssetMissing{"cannot go on: " + engine::quotedPath(*brokenAsset) + " is missing or damaged"};
+}
+
 class HeadlessClock : public FrameClock {
 public:
+    explicit HeadlessClock(const std::optional<std::string>& brokenAsset) : brokenAsset_(brokenAsset) {}
+
     void stepFrame() override {
         endRunOnStopSignal();
         loop_.stepFrame();
+        stopIfAssetMissing(brokenAsset_);
     }
 
 private:
     engine::HeadlessLoop loop_;
+    const std::optional<std::string>& brokenAsset_;
 };
 
 // Real frames at the director's interval; a frame that ran late is not made up for.
 class WindowClock : public FrameClock {
 public:
-    explicit WindowClock(engine::Window& window) : window_(window), next_(std::chrono::steady_clock::now()) {}
+    explicit WindowClock(engine::Window& window, const std::optional<std::string>* brokenAsset = nullptr)
+        : window_(window), brokenAsset_(brokenAsset), next_(std::chrono::steady_clock::now()) {}
 
     void stepFrame() override {
         window_.pollEvents();
@@ -55,6 +72,7 @@ public:
         Director* director = Director::getInstance();
         const double interval = director->getAnimationInterval() > 0 ? director->getAnimationInterval() : 1.0 / 60;
         director->mainLoop(static_cast<float>(interval));
+        if (brokenAsset_) stopIfAssetMissing(*brokenAsset_);
         next_ += std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(interval));
         const auto now = std::chrono::steady_clock::now();
         if (next_ > now) {
@@ -66,6 +84,8 @@ public:
 
 private:
     engine::Window& window_;
+    // Null when the run goes on whatever is missing (a window without a script keeps its splash).
+    const std::optional<std::string>* brokenAsset_;
     std::chrono::steady_clock::time_point next_;
 };
 
@@ -97,15 +117,26 @@ struct Session {
     CallLog calls;
     std::unique_ptr<engine::Application> application;
     std::unique_ptr<MinimiseWatcher> minimiseWatcher;
+    // The full path of the first asset the game could not go on without.
+    std::optional<std::string> brokenAsset;
 
     Session() {
         context.addTeardownStep("application", [this] { application.reset(); });
+        engine::setAssetFailureListener([this](const std::string& file) { onAssetFailure(file); });
     }
     ~Session() {
+        engine::setAssetFailureListener({});
         // What watches the program goes before what it watches.
         calls.detach();
         minimiseWatcher.reset();
         context.tearDown();
+    }
+
+    // The window keeps its splash; its title says which file is at fault, as the log does.
+    void onAssetFailure(const std::string& file) {
+        if (brokenAsset) return;
+        brokenAsset = engine::FileUtils::getInstance()->fullPathForFilename(file);
+        if (engine::Window* window = context.getWindow()) window->setTitle("Tallowbrine: cannot load " + file);
     }
 };
 
@@ -242,17 +273,22 @@ bool setUpEngine(Session& session, const RunConfig& config, std::ostream& err) {
 int runScript(Session& session, const RunConfig& config, const std::vector<ScriptCommand>& commands, std::ostream& err) {
     std::unique_ptr<FrameClock> clock;
     if (config.options.headless) {
-        clock = std::make_unique<HeadlessClock>();
+        clock = std::make_unique<HeadlessClock>(session.brokenAsset);
     } else {
-        clock = std::make_unique<WindowClock>(*session.context.getWindow());
+        clock = std::make_unique<WindowClock>(*session.context.getWindow(), &session.brokenAsset);
     }
     DriverHooks hooks;
     hooks.application = session.application.get();
     hooks.videoComplete = config.videoComplete ? config.videoComplete : reportVideoComplete;
     ScriptDriver driver(*clock, session.calls, std::move(hooks));
-    const int code = driver.run(commands, err);
-    if (code == kExitOk) endLikeAClose(*clock);
-    return code;
+    try {
+        const int code = driver.run(commands, err);
+        if (code == kExitOk) endLikeAClose(*clock);
+        return code;
+    } catch (const AssetMissing& missing) {
+        err << missing.line << "\n";
+        return kExitBadInput;
+    }
 }
 
 }  // namespace

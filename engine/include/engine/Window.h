@@ -48,6 +48,9 @@ public:
     /// there is nothing to set and it answers true.
     bool setIcon(const std::string& pngFile);
 
+    /// The window's title (nothing headless).
+    void setTitle(const std::string& title);
+
     RenderBackend* getBackend();
     /// What draws: "gles2", "sdl" (SDL's renderer in a window), "sdl-offscreen" or "none".
     static const char* backendName(const RenderBackend* backend);

@@ -170,6 +170,10 @@ bool Window::setDisplayLostHandler(std::function<void()> onLost) {
     return impl_->watchingDisplay;
 }
 
+void Window::setTitle(const std::string& title) {
+    if (impl_->window) SDL_SetWindowTitle(impl_->window, title.c_str());
+}
+
 RenderBackend* Window::getBackend() { return impl_->backend.get(); }
 
 const char* Window::backendName(const RenderBackend* backend) { return backendKind(backend); }
