@@ -155,4 +155,6 @@ bool writePngFile(const std::string& path, const Image& image) {
     return ok;
 }
 
+void releaseDecoderThreadState() { SDL_TLSCleanup(); }
+
 }  // namespace engine
