@@ -1,7 +1,6 @@
 #include "app/DataFolder.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -9,6 +8,7 @@
 #include <unistd.h>
 
 #include "engine/Log.h"
+#include "engine/Quoted.h"
 
 namespace app {
 
@@ -37,36 +37,13 @@ std::unique_ptr<DataFolderLock> DataFolderLock::acquire(const std::string& folde
 
 DataFolderLock::~DataFolderLock() { ::close(fd_); }
 
-namespace {
-
-// "/", a folder just below it (/usr, /tmp, /home) or the home folder itself holds more than the
-// game's files; run as root, "own" would otherwise take in the whole system.
-bool isSystemOrHomeFolder(const std::string& dir) {
-    char* real = ::realpath(dir.c_str(), nullptr);
-    if (!real) return true;
-    const std::string path = real;
-    std::free(real);
-    if (path == "/" || path.find('/', 1) == std::string::npos) return true;
-    const char* home = std::getenv("HOME");
-    if (!home || !*home) return false;
-    char* realHome = ::realpath(home, nullptr);
-    const bool isHome = realHome && path == realHome;
-    std::free(realHome);
-    return isHome;
-}
-
-}  // namespace
-
-bool makeFolderPrivate(const std::string& dir) {
+bool warnIfFolderIsOpen(const std::string& dir) {
     struct stat st {};
-    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return true;
-    if (st.st_uid != ::geteuid() || (st.st_mode & S_ISVTX) || (st.st_mode & 077) == 0) return true;
-    if (isSystemOrHomeFolder(dir)) return true;
-    if (::chmod(dir.c_str(), st.st_mode & 07700) != 0) {
-        engine::logWarning("files", "cannot make the data folder '" + dir + "' private: " + std::strerror(errno));
-        return false;
-    }
-    engine::logInfo("files", "the data folder '" + dir + "' was open to others; it is now the player's only");
+    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || (st.st_mode & 077) == 0) return false;
+    engine::logWarning("files", "the data folder " + engine::quotedPath(dir) +
+                                    engine::format(" is open to others (mode %04o); it is left as it is, and "
+                                                   "'chmod go= FOLDER' would keep your progress to yourself",
+                                                   unsigned(st.st_mode & 07777)));
     return true;
 }
 

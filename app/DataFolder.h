@@ -22,9 +22,9 @@ private:
     int fd_;
 };
 
-/// Takes group and other access off a folder the player owns; a shared folder (sticky, like
-/// /tmp), someone else's, "/" and the folders right below it, and the home folder itself are
-/// left as they are. False only when a chmod that was due failed.
-bool makeFolderPrivate(const std::string& dir);
+/// One warning when a data folder that was already there is open to its group or to others. The
+/// folder is left as it is: its mode is its owner's choice (a shared group folder, a system one
+/// when run as root). The folders the game makes itself are private from the start.
+bool warnIfFolderIsOpen(const std::string& dir);
 
 }  // namespace app

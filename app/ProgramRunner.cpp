@@ -1,6 +1,9 @@
 #include "app/ProgramRunner.h"
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -11,13 +14,17 @@
 #include "app/PlatformSetup.h"
 #include "app/ScriptDriver.h"
 #include "app/ScriptParser.h"
+#include "app/StopSignals.h"
 #include "app/Trace.h"
 #include "app/WriteFailureWatch.h"
+#include "engine/AssetFailure.h"
 #include "engine/Audio.h"
 #include "engine/Director.h"
 #include "engine/EngineContext.h"
 #include "engine/FileUtils.h"
 #include "engine/HeadlessLoop.h"
+#include "engine/KeyValueStore.h"
+#include "engine/Log.h"
 #include "engine/Quoted.h"
 #include "engine/Random.h"
 #include "engine/Window.h"
@@ -29,24 +36,44 @@ using engine::Director;
 
 constexpr engine::Size kHeadlessFrame{720, 1280};
 
+// A file the game cannot go on without is missing or damaged: a scripted run has nothing left
+// to do, and stops after the frame that found it.
+struct AssetMissing {
+    std::string line;
+};
+
+void stopIfAssetMissing(const std::optional<std::string>& brokenAsset) {
+    if (brokenAsset) throw AssetMissing{"cannot go on: " + engine::quotedPath(*brokenAsset) + " is missing or damaged"};
+}
+
 class HeadlessClock : public FrameClock {
 public:
-    void stepFrame() override { loop_.stepFrame(); }
+    explicit HeadlessClock(const std::optional<std::string>& brokenAsset) : brokenAsset_(brokenAsset) {}
+
+    void stepFrame() override {
+        endRunOnStopSignal();
+        loop_.stepFrame();
+        stopIfAssetMissing(brokenAsset_);
+    }
 
 private:
     engine::HeadlessLoop loop_;
+    const std::optional<std::string>& brokenAsset_;
 };
 
 // Real frames at the director's interval; a frame that ran late is not made up for.
 class WindowClock : public FrameClock {
 public:
-    explicit WindowClock(engine::Window& window) : window_(window), next_(std::chrono::steady_clock::now()) {}
+    explicit WindowClock(engine::Window& window, const std::optional<std::string>* brokenAsset = nullptr)
+        : window_(window), brokenAsset_(brokenAsset), next_(std::chrono::steady_clock::now()) {}
 
     void stepFrame() override {
         window_.pollEvents();
+        endRunOnStopSignal();
         Director* director = Director::getInstance();
         const double interval = director->getAnimationInterval() > 0 ? director->getAnimationInterval() : 1.0 / 60;
         director->mainLoop(static_cast<float>(interval));
+        if (brokenAsset_) stopIfAssetMissing(*brokenAsset_);
         next_ += std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(interval));
         const auto now = std::chrono::steady_clock::now();
         if (next_ > now) {
@@ -58,6 +85,8 @@ public:
 
 private:
     engine::Window& window_;
+    // Null when the run goes on whatever is missing (a window without a script keeps its splash).
+    const std::optional<std::string>* brokenAsset_;
     std::chrono::steady_clock::time_point next_;
 };
 
@@ -66,6 +95,7 @@ void runWindowUntilEnd(engine::Window& window) {
     Director* director = Director::getInstance();
     // After a close the loop keeps going until the end is carried out, so the scene can save.
     while (!director->isEnded()) {
+        endRunOnStopSignal();
         if (director->isEndPending() && !director->isAnimating()) {
             // Closed while in the background: the frame loop must run once more to carry out the end.
             director->startAnimation();
@@ -89,15 +119,26 @@ struct Session {
     WriteFailureWatch writeFailures;
     std::unique_ptr<engine::Application> application;
     std::unique_ptr<MinimiseWatcher> minimiseWatcher;
+    // The full path of the first asset the game could not go on without.
+    std::optional<std::string> brokenAsset;
 
     Session() {
         context.addTeardownStep("application", [this] { application.reset(); });
+        engine::setAssetFailureListener([this](const std::string& file) { onAssetFailure(file); });
     }
     ~Session() {
+        engine::setAssetFailureListener({});
         // What watches the program goes before what it watches.
         calls.detach();
         minimiseWatcher.reset();
         context.tearDown();
+    }
+
+    // The window keeps its splash; its title says which file is at fault, as the log does.
+    void onAssetFailure(const std::string& file) {
+        if (brokenAsset) return;
+        brokenAsset = engine::FileUtils::getInstance()->fullPathForFilename(file);
+        if (engine::Window* window = context.getWindow()) window->setTitle("Tallowbrine: cannot load " + file);
     }
 };
 
@@ -170,13 +211,36 @@ bool setUpFiles(const RunConfig& config, std::ostream& err) {
     }
     std::string dir = files->getWritablePath();
     if (dir.size() > 1) dir.pop_back();
-    makeFolderPrivate(dir);
+    // Refused here rather than played in a session that silently keeps nothing.
+    if (const std::string problem = engine::KeyValueStore::pathProblem(files->getWritablePath() + "store.sqlite");
+        !problem.empty()) {
+        err << "the data folder " << engine::quotedPath(dir) << " cannot hold the store: " << problem
+            << "; choose a shorter --data-dir\n";
+        return false;
+    }
+    warnIfFolderIsOpen(dir);
     return true;
 }
 
 engine::Size framePixelsFor(const Options& options) {
     if (options.framePixels) return *options.framePixels;
     return options.headless ? kHeadlessFrame : engine::Window::defaultWindowFrame();
+}
+
+// The X server went away under the window: nothing can be drawn any more, and the process ends
+// when this returns. The running scene still gets its exit first, so the game is saved as on a
+// close; only then does the program end, with the failure code.
+[[noreturn]] void saveAndEndOnDisplayLoss() {
+    engine::logError("window", "the display went away; the game is saved and the program ends");
+    Director* director = Director::getInstance();
+    director->setRenderBackend(nullptr);
+    if (!director->isEnded()) {
+        director->end();
+        director->startAnimation();
+        director->mainLoop(0);
+    }
+    std::fflush(nullptr);
+    std::_Exit(kExitFailed);
 }
 
 // Window, sound, platform side and render view, in the order each needs the one before.
@@ -195,6 +259,7 @@ bool setUpEngine(Session& session, const RunConfig& config, std::ostream& err) {
         return false;
     }
     window->setIcon(engine::FileUtils::getInstance()->fullPathForFilename("icons/tallowbrine-64.png"));
+    window->setDisplayLostHandler(saveAndEndOnDisplayLoss);
     engine::AudioEngine::setBackend(options.headless || options.mute ? engine::createSilentAudioBackend()
                                                                      : engine::Window::createMixerAudioBackend());
     installDesktopPlatform(options, config.openUrl);
@@ -210,24 +275,29 @@ bool setUpEngine(Session& session, const RunConfig& config, std::ostream& err) {
 int runScript(Session& session, const RunConfig& config, const std::vector<ScriptCommand>& commands, std::ostream& err) {
     std::unique_ptr<FrameClock> clock;
     if (config.options.headless) {
-        clock = std::make_unique<HeadlessClock>();
+        clock = std::make_unique<HeadlessClock>(session.brokenAsset);
     } else {
-        clock = std::make_unique<WindowClock>(*session.context.getWindow());
+        clock = std::make_unique<WindowClock>(*session.context.getWindow(), &session.brokenAsset);
     }
     DriverHooks hooks;
     hooks.application = session.application.get();
     hooks.videoComplete = config.videoComplete ? config.videoComplete : reportVideoComplete;
     hooks.writeFailures = &session.writeFailures;
     ScriptDriver driver(*clock, session.calls, std::move(hooks));
-    const int code = driver.run(commands, err);
-    if (code != kExitOk) return code;
-    endLikeAClose(*clock);
-    // The scene's exit saves the game once more.
-    if (const std::string failure = session.writeFailures.take(); !failure.empty()) {
-        err << "at the end of the script: " << failure << "\n";
-        return kExitFailed;
+    try {
+        const int code = driver.run(commands, err);
+        if (code != kExitOk) return code;
+        endLikeAClose(*clock);
+        // The scene's exit saves the game once more.
+        if (const std::string failure = session.writeFailures.take(); !failure.empty()) {
+            err << "at the end of the script: " << failure << "\n";
+            return kExitFailed;
+        }
+        return kExitOk;
+    } catch (const AssetMissing& missing) {
+        err << missing.line << "\n";
+        return kExitBadInput;
     }
-    return kExitOk;
 }
 
 }  // namespace
@@ -275,6 +345,11 @@ int launch(std::unique_ptr<Session>& session, const RunConfig& config, std::ostr
         err << "the application did not launch\n";
         return kExitFailed;
     }
+    if (engine::KeyValueStore* store = engine::KeyValueStore::getInstance(); !store->isPersistent()) {
+        err << "cannot keep anything in the data folder: " << engine::quotedPath(store->getPath())
+            << " cannot be used (the line above says why)\n";
+        return kExitBadInput;
+    }
     return kExitOk;
 }
 
@@ -287,6 +362,7 @@ RunConfig withAbsolutePathsIn(const RunConfig& given) {
 }  // namespace
 
 int runProgram(const RunConfig& given, std::ostream& err) {
+    const StopSignals stopSignals;
     const RunConfig config = withAbsolutePathsIn(given);
     const Options& options = config.options;
     std::vector<ScriptCommand> commands;

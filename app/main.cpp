@@ -6,6 +6,7 @@
 
 #include "app/Options.h"
 #include "app/ProgramRunner.h"
+#include "app/StopSignals.h"
 #include "game/platform/AppDelegate.h"
 
 namespace {
@@ -36,7 +37,10 @@ int run(int argc, char** argv) {
 int main(int argc, char** argv) {
     // Whatever slipped past the limits ends in one line and a failure code, never an abort.
     try {
-        return run(argc, argv);
+        const int code = run(argc, argv);
+        // Stopped by a signal: saved as on a close, and now ended the way the signal ends a program.
+        if (const int signal = app::StopSignals::caught()) app::dieOf(signal);
+        return code;
     } catch (const std::bad_alloc&) {
         std::cerr << "tallowbrine: out of memory\n";
     } catch (const std::exception& e) {

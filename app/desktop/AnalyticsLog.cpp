@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/FileUtils.h"
@@ -25,10 +26,18 @@ void writeString(engine::JsonWriter& w, const std::string& s) {
 
 // One write() of the whole line, so a crash never leaves half a line behind another event.
 bool appendLine(const std::string& path, const std::string& line, std::string* why) {
-    // Never through a link: the log is the player's, and so is wherever a link would lead.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+    // Never through a link: the log is the player's, and so is wherever a link would lead. Never
+    // into anything but a plain file either: opening a FIFO would wait for a reader, in the middle
+    // of a frame, and a device would take the line somewhere else.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (fd < 0) {
-        *why = std::strerror(errno);
+        *why = errno == ENXIO ? "it is not a regular file" : std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        *why = "it is not a regular file";
+        ::close(fd);
         return false;
     }
     const std::string text = line + "\n";

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -269,6 +270,7 @@ KeyValueStore::KeyValueStore(const std::string& path) : impl_(std::make_unique<I
             reason += "; could not move it aside";
         }
     }
+    if (const std::string tooLong = pathProblem(path); !tooLong.empty()) reason = tooLong;
     // Last resort: the game still runs, it just cannot remember anything.
     persistent_ = false;
     impl_->lastError = "the store lives in memory only";
@@ -462,6 +464,22 @@ bool KeyValueStore::flush() {
 }
 
 bool KeyValueStore::isPersistent() const { return impl_->db && persistent_; }
+
+std::string KeyValueStore::pathProblem(const std::string& path) {
+    std::string full = path;
+    const size_t slash = path.rfind('/');
+    if (slash != std::string::npos) {
+        if (char* real = ::realpath(slash == 0 ? "/" : path.substr(0, slash).c_str(), nullptr)) {
+            full = std::string(real) + path.substr(slash);
+            std::free(real);
+        }
+    }
+    const sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    const size_t longest = vfs ? size_t(vfs->mxPathname) : 512;
+    const size_t needed = full.size() + std::strlen("-journal");
+    if (needed <= longest) return {};
+    return format("its path is %zu bytes with the journal's suffix, and SQLite opens at most %zu", needed, longest);
+}
 
 const std::string& KeyValueStore::lastWriteError() const { return impl_->lastError; }
 

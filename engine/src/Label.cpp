@@ -59,6 +59,10 @@ void Label::resetFontCache() {
     LabelPages::instance().reset();
 }
 
+bool Label::canLoadFont(const std::string& fontFile) {
+    return font::getFont(FileUtils::getInstance()->fullPathForFilename(fontFile), 32) != nullptr;
+}
+
 Label* Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize) {
     TTFConfig config;
     config.fontFilePath = fontFile;

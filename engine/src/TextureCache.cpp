@@ -92,7 +92,7 @@ struct TextureCache::Impl {
             {
                 std::unique_lock lock(mutex);
                 wake.wait(lock, [&] { return stopping || !jobs.empty(); });
-                if (stopping) return;
+                if (stopping) break;
                 job = std::move(jobs.front());
                 jobs.pop_front();
             }
@@ -103,6 +103,7 @@ struct TextureCache::Impl {
             }
             idle.notify_all();
         }
+        releaseDecoderThreadState();
     }
 
     void decodeAndHandOver(LoadJob job) {

@@ -2,7 +2,9 @@
 
 #include <new>
 
+#include "engine/AssetFailure.h"
 #include "engine/Director.h"
+#include "engine/Label.h"
 #include "engine/Log.h"
 #include "engine/Sprite.h"
 #include "engine/Texture.h"
@@ -12,6 +14,7 @@
 #include "game/progress/LevelManager.h"
 #include "game/progress/SoundManager.h"
 #include "game/screens/HomeScene.h"
+#include "game/ui/GameFonts.h"
 
 using namespace engine;
 
@@ -50,13 +53,23 @@ bool SplashScene::init() {
 
 void SplashScene::textureLoadedCallBack(Texture2D* texture) {
     if (loadedTextureCount++ != 0) return;
-    if (!texture || !SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kAtlasFrames, texture)) {
-        // Without its atlas no screen can be drawn; the splash stays and back still closes.
-        logError("splash", std::string("cannot load the atlas ") + kAtlasImage + "; staying on the splash");
+    // Without its atlas or its fonts no screen can be drawn: the splash stays, back still closes,
+    // and the shell is told which file is at fault.
+    if (const char* broken = firstUnusableAsset(texture)) {
+        logError("splash", std::string("cannot load '") + broken + "'; staying on the splash");
+        reportAssetFailure(broken);
         return;
     }
     SoundManager::getInstance()->preloadSounds();
     scheduleOnce([this](float dt) { sheduleCallback(dt); }, kLeaveDelay, kLeaveKey);
+}
+
+const char* SplashScene::firstUnusableAsset(Texture2D* atlas) {
+    if (!atlas) return kAtlasImage;
+    if (!SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kAtlasFrames, atlas)) return kAtlasFrames;
+    for (const char* font : {kBoldFont, kRegularFont})
+        if (!Label::canLoadFont(font)) return font;
+    return nullptr;
 }
 
 void SplashScene::sheduleCallback(float) {

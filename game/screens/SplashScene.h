@@ -35,6 +35,9 @@ protected:
     SplashScene() = default;
 
 private:
+    /// The first of the atlas image, its frame list and the two fonts that cannot be used.
+    static const char* firstUnusableAsset(engine::Texture2D* atlas);
+
     int loadedTextureCount = 0;
     // A splash destroyed before the atlas arrives must not be called back.
     std::shared_ptr<int> lifeToken = std::make_shared<int>(0);

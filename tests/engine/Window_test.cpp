@@ -17,6 +17,7 @@
 #include "engine/Scene.h"
 #include "engine/Window.h"
 #include "sdl/SdlVideoStart.h"
+#include "sdl/StderrCapture.h"
 #include "support/HeadlessFixture.h"
 
 namespace {
@@ -146,7 +147,7 @@ TEST(WindowCreate, TheDisplayDriverIsNamedFromTheEnvironment) {
 }
 
 // A real window on SDL's dummy video driver: events pushed into SDL's queue travel the same way
-// as the OS's, through SDL's logical-size conversion.
+// as the OS's, in window coordinates, through the window's own letterbox mapping.
 class WindowEvents : public testsupport::HeadlessFixture {
 protected:
     testsupport::HeadlessOptions options() const override {
@@ -445,6 +446,30 @@ TEST_F(MixerAudio, ABrokenSoundIsReportedOnceAndPlaysNothing) {
         EXPECT_NE(logLines()[0].find("[audio]"), std::string::npos);
         EXPECT_NE(logLines()[0].find(path), std::string::npos);
     }
+}
+
+// The MP3 decoder prints its own notes on a damaged file; they reach the log as one line naming
+// the file, and none of them the process's stderr. What still decodes plays.
+TEST_F(MixerAudio, ADamagedMp3sDecoderNotesGoThroughTheLog) {
+    ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+    auto audio = Window::createMixerAudioBackend();
+    std::ifstream in(std::string(TALLOWBRINE_ASSETS_DIR) + "/soundFiles/board_load.mp3", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 3000u);
+    bytes.replace(bytes.size() / 3, 400, std::string(400, 'Z'));  // frames in the middle spoilt
+    const std::string damaged = writeFile("damaged.mp3", bytes);
+    headless().clearLogLines();
+
+    bool loaded = false;
+    const std::string printed = engine::captureStderr([&] { loaded = audio->preload(damaged); });
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(printed.find("Note: "), std::string::npos) << printed;
+    ASSERT_EQ(logLines().size(), 1u);
+    EXPECT_EQ(logLines()[0].rfind("[audio] '" + damaged + "' is damaged; the MP3 decoder says: Illegal Audio-MPEG-Header", 0),
+              0u) << logLines()[0];
+    EXPECT_GE(audio->play(damaged, false, 1.0f), 0);
+    EXPECT_EQ(logLines().size(), 1u) << "said once, when it was read";
+    audio->shutdown();
 }
 
 TEST_F(MixerAudio, WithoutAnAudioDeviceItSaysSoOnceAndPlaysSilently) {

@@ -9,7 +9,6 @@
 #include <sys/stat.h>
 
 #include "DesktopFixture.h"
-#include "app/DataFolder.h"
 #include "app/desktop/AnalyticsLog.h"
 #include "app/desktop/Leaderboard.h"
 #include "engine/Renderer.h"
@@ -75,29 +74,6 @@ TEST_F(DataFolderLinksTest, ALinkWhereTheGameWritesIsNeverWrittenThrough) {
     fs::remove(elsewhere);
     for (const auto& entry : fs::directory_iterator(data()))
         EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << "no temporary is left";
-}
-
-TEST_F(DataFolderLinksTest, ThePlayersOwnFolderIsMadePrivateAndASharedOneLeftAlone) {
-    struct Case {
-        unsigned before, after;
-    };
-    const Case cases[] = {{0755, 0700}, {0777, 0700}, {0700, 0700}, {01777, 01777}, {02750, 02700}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << std::oct << c.before);
-        const fs::path folder = data() / "folder";
-        fs::create_directories(folder);
-        ASSERT_EQ(::chmod(folder.c_str(), c.before), 0);
-        EXPECT_TRUE(app::makeFolderPrivate(folder.string()));
-        EXPECT_EQ(modeOf(folder), c.after);
-        fs::remove(folder);
-    }
-    // Run as root, every system folder is "own"; none of them is touched.
-    struct stat before {}, after {};
-    ASSERT_EQ(::stat("/usr", &before), 0);
-    EXPECT_TRUE(app::makeFolderPrivate("/usr"));
-    EXPECT_TRUE(app::makeFolderPrivate("/"));
-    ASSERT_EQ(::stat("/usr", &after), 0);
-    EXPECT_EQ(after.st_mode, before.st_mode);
 }
 
 }  // namespace

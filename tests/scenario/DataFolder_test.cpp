@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <csignal>
 #include <sys/stat.h>
 #include <thread>
@@ -117,29 +118,105 @@ TEST_F(DataFolderTest, ASetThatCannotBeStoredFailsItsLine) {
     EXPECT_EQ(after["coins"].GetInt(), 40);
 }
 
-TEST_F(DataFolderTest, WhatTheGameCreatesIsThePlayersAlone) {
-    const fs::path data = dir_ / "data";
-    fs::create_directories(data);
-    ASSERT_EQ(::chmod(data.c_str(), 0755), 0);
+// The folders the game makes are private from the start; a folder that was already there keeps
+// the mode its owner gave it (a group's shared folder, a system one when run as root), with a
+// warning when it is open to others. What the game writes inside is the player's alone.
+TEST_F(DataFolderTest, OnlyTheFoldersTheGameMakesAreMadePrivate) {
+    struct Case {
+        const char* name;
+        std::string dataDir;
+        std::optional<unsigned> existingMode;  // none: the game makes it, and its parent
+        unsigned modeAfter;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"made by the game", "new/data", std::nullopt, 0700, false},
+        {"a group's shared folder", "shared", 02775, 02775, true},
+        {"open to everyone", "open", 0777, 0777, true},
+        {"already private", "private", 0700, 0700, false},
+    };
     // key alt takes a screenshot into the data folder; the sound switch writes an analytics event.
     const fs::path script = writeScript("files.txt", "set tutorial_completed true\nwait 2\nkey alt\nwait 0.2\n"
                                                      "press settings\nwait 1\npress sound\nwait 0.2\n");
-    ASSERT_EQ(programchild::run(headless({"--data-dir", data.string(), "--script", script.string()})).code, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path data = dir_ / c.dataDir;
+        if (c.existingMode) {
+            fs::create_directories(data);
+            ASSERT_EQ(::chmod(data.c_str(), *c.existingMode), 0);
+        }
+        const programchild::Outcome o = programchild::run(headless({"--data-dir", data.string(), "--script", script.string()}));
+        ASSERT_EQ(o.code, 0) << o.err;
+        EXPECT_EQ(o.err.find("[files] the data folder '" + data.string() + "' is open to others") != std::string::npos,
+                  c.warned) << o.err;
 
-    struct stat st {};
-    ASSERT_EQ(::stat(data.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0700u);
-    bool screenshot = false;
-    for (const auto& entry : fs::directory_iterator(data)) {
-        SCOPED_TRACE(entry.path().filename().string());
-        screenshot |= entry.path().extension() == ".png";
-        ASSERT_EQ(::lstat(entry.path().c_str(), &st), 0);
-        EXPECT_TRUE(S_ISREG(st.st_mode));
-        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        struct stat st {};
+        ASSERT_EQ(::stat(data.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.modeAfter) << std::oct << (st.st_mode & 07777);
+        if (!c.existingMode) {
+            ASSERT_EQ(::stat(data.parent_path().c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0700u) << "the parent the game made too";
+        }
+        bool screenshot = false;
+        for (const auto& entry : fs::directory_iterator(data)) {
+            SCOPED_TRACE(entry.path().filename().string());
+            screenshot |= entry.path().extension() == ".png";
+            ASSERT_EQ(::lstat(entry.path().c_str(), &st), 0);
+            EXPECT_TRUE(S_ISREG(st.st_mode));
+            EXPECT_EQ(st.st_mode & 0777, 0600u);
+        }
+        EXPECT_TRUE(screenshot);
+        EXPECT_TRUE(fs::exists(data / "store.sqlite"));
+        EXPECT_TRUE(fs::exists(data / "analytics.jsonl"));
     }
-    EXPECT_TRUE(screenshot);
-    EXPECT_TRUE(fs::exists(data / "store.sqlite"));
-    EXPECT_TRUE(fs::exists(data / "analytics.jsonl"));
+}
+
+// SQLite opens only so long a path (links resolved, the journal's suffix added): such a folder is
+// refused before anything runs, in a window as headless, never played in a session that keeps
+// nothing. One that just fits keeps what was set.
+TEST_F(DataFolderTest, AFolderTooDeepForTheStoreIsRefused) {
+    // An absolute folder of exactly `length` bytes below the test's folder.
+    const auto folderOf = [this](size_t length) {
+        std::string path = dir_.string();
+        while (path.size() < length) path += "/" + std::string(std::min<size_t>(100, length - path.size() - 1), 'd');
+        fs::create_directories(path);
+        fs::permissions(path, fs::perms::owner_all);
+        return fs::path(path);
+    };
+    // 491 bytes + "/store.sqlite-journal" are the 512 SQLite takes here.
+    const fs::path fits = folderOf(491), tooLong = folderOf(492);
+    fs::create_directory_symlink(tooLong, dir_ / "link");
+    struct Case {
+        const char* name;
+        fs::path dataDir;
+        bool window;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"just fits", fits, false, false},
+        {"a byte too long", tooLong, false, true},
+        {"a short link to the long folder", dir_ / "link", false, true},
+        {"a window session", tooLong, true, true},
+    };
+    const fs::path set = writeScript("set.txt", "set coins 7\nwait 0.1\n");
+    const fs::path check = writeScript("check.txt", "store kept.json\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Launch launch = headless({"--data-dir", c.dataDir.string(), "--script", set.string()});
+        if (c.window) launch.args.erase(launch.args.begin());
+        const programchild::Outcome o = programchild::run(launch);
+        if (!c.refused) {
+            ASSERT_EQ(o.code, 0) << o.err;
+            ASSERT_EQ(programchild::run(headless({"--data-dir", c.dataDir.string(), "--script", check.string()})).code, 0);
+            EXPECT_NE(slurp(dir_ / "kept.json").find(R"("coins":7)"), std::string::npos) << slurp(dir_ / "kept.json");
+            continue;
+        }
+        EXPECT_EQ(o.code, 2);
+        EXPECT_TRUE(oneLine(o.err)) << o.err;
+        EXPECT_EQ(o.err.rfind("the data folder '" + c.dataDir.string() + "' cannot hold the store: its path is", 0), 0u)
+            << o.err;
+        EXPECT_FALSE(fs::exists(tooLong / "store.sqlite")) << "nothing of the run may start";
+    }
 }
 
 TEST_F(DataFolderTest, UnusableScriptOrAssetsFoldersExitTwoWithOneLine) {

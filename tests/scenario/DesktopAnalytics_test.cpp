@@ -2,7 +2,14 @@
 // game sent it, whatever bytes it holds.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
+#include <functional>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <fstream>
 
 #include <rapidjson/document.h>
@@ -142,6 +149,55 @@ TEST_F(DesktopAnalyticsTest, AFileThatCannotBeWrittenLosesOnlyThatEvent) {
     EXPECT_TRUE(reported);
     desktop->analytics().track("kept", "");
     EXPECT_EQ(readEvents(file()).size(), 1u);
+}
+
+// Something planted where the file goes: the event is lost with a line saying why, at once. A
+// FIFO nobody reads would otherwise hold the game still at its first event.
+TEST_F(DesktopAnalyticsTest, OnlyAPlainFileIsWrittenAndNothingElseHoldsTheGame) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> plant;
+        bool reader;  // a FIFO with someone reading it
+        const char* why;
+    };
+    const auto fifo = [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); };
+    const Case cases[] = {
+        {"a FIFO nobody reads", fifo, false, "it is not a regular file"},
+        {"a FIFO being read", fifo, true, "it is not a regular file"},
+        {"a folder", [](const fs::path& p) { fs::create_directory(p); }, false, "Is a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path planted = fs::path(dataDir()) / "planted.jsonl";
+        c.plant(planted);
+        const int reader = c.reader ? ::open(planted.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+        headless().clearLogLines();
+
+        std::atomic<bool> done{false};
+        std::thread writer([&] {
+            app::desktop::AnalyticsLog(planted.string()).track("held", "");
+            done = true;
+        });
+        for (int i = 0; i < 500 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        int release = -1;
+        if (!done) {
+            ADD_FAILURE() << "the event is still waiting on the file";
+            release = ::open(planted.c_str(), O_RDONLY | O_NONBLOCK);  // a reader lets the writer go
+        }
+        writer.join();
+        if (release >= 0) ::close(release);
+        if (reader >= 0) {
+            char byte;
+            EXPECT_LE(::read(reader, &byte, 1), 0) << "nothing is written into it";
+            ::close(reader);
+        }
+        bool reported = false;
+        for (const std::string& line : logLines())
+            reported |= line.find("cannot write the analytics event 'held' to '" + planted.string() +
+                                  "': " + c.why) != std::string::npos;
+        EXPECT_TRUE(reported);
+        fs::remove_all(planted);
+    }
 }
 
 TEST_F(DesktopAnalyticsTest, TheListenerHearsEveryLineAsWrittenEvenOneTheFileLost) {

@@ -48,6 +48,9 @@ public:
     bool flush();
     /// False when the file could not be used and values live in memory for this run only.
     bool isPersistent() const;
+    /// Why no store can live at `path` whatever the disk holds (SQLite opens only so long a path,
+    /// its links resolved and its journal's suffix added); empty when one can.
+    static std::string pathProblem(const std::string& path);
     const std::string& lastWriteError() const;
     /// Called after every commit of any store, with its file whole on disk (the page copies the
     /// data folder to IndexedDB then). Empty: nothing.

@@ -31,6 +31,9 @@ public:
     /// Closes the cached fonts and forgets which font files failed (tests, shutdown); drops the
     /// shared text pages too.
     static void resetFontCache();
+    /// Whether the font file opens and draws (a damaged one says why in one log line); asks at a
+    /// usual size, and keeps the answer as labels do.
+    static bool canLoadFont(const std::string& fontFile);
     /// Labels draw their text from shared texture pages (on by default), so they batch together;
     /// off, each label has a texture of its own. For comparisons.
     static void setSharedPagesEnabled(bool enabled);

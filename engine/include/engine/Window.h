@@ -2,6 +2,7 @@
 // The desktop frame: a resizable SDL window, or an offscreen surface when headless.
 // SDL stays behind this header so the game and the shell's callers never see it.
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -47,6 +48,9 @@ public:
     /// there is nothing to set and it answers true.
     bool setIcon(const std::string& pngFile);
 
+    /// The window's title (nothing headless).
+    void setTitle(const std::string& title);
+
     RenderBackend* getBackend();
     /// What draws: "gles2", "sdl" (SDL's renderer in a window), "sdl-offscreen" or "none".
     static const char* backendName(const RenderBackend* backend);
@@ -59,11 +63,16 @@ public:
     /// Director::end(). Returns false once quit was requested; the caller keeps running frames
     /// until Director::isEnded() so the running scene gets its exit.
     bool pollEvents();
+    /// `onLost` runs when the display the window is on goes away (an X server closed or gone);
+    /// nothing can be drawn any more, and the process ends once it returns. False where this is
+    /// not needed: headless, and on Wayland, where SDL reports a lost display as a close.
+    bool setDisplayLostHandler(std::function<void()> onLost);
     Size getFramePixels() const;
     bool isHeadless() const;
 
-    /// Pure mapping used by pollEvents (tested): window pixels (y down) → design units, undoing the
-    /// letterbox of a window whose size differs from the frame's shape.
+    /// Pure mapping used by pollEvents (tested): pixels of what the backend draws into (y down) →
+    /// design units, undoing the letterbox of a window whose size differs from the frame's shape.
+    /// Every backend draws through the same letterbox, so a click lands where the frame is shown.
     static Vec2 windowToDesign(Vec2 windowPixels, Size windowPixelsSize, Size framePixels, const RenderView& view);
 
     /// SDL_mixer; without an audio device: one log line and the silent backend.

@@ -1,13 +1,19 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "engine/Audio.h"
 #include "engine/Log.h"
 #include "engine/Window.h"
 #include "sdl/QuietLibraries.h"
+#include "sdl/StderrCapture.h"
 
 namespace engine {
 namespace {
@@ -84,10 +90,56 @@ private:
         Mix_Chunk* chunk = nullptr;
         if (!std::filesystem::is_regular_file(path, ignored))
             logError("audio", "cannot load '" + path + "': no such file");
-        else if (!(chunk = Mix_LoadWAV(path.c_str())))
+        else if (!(chunk = loadQuietly(path)))
             logError("audio", "cannot load '" + path + "': " + Mix_GetError());
         chunks_[path] = chunk;
         return chunk;
+    }
+
+    // libmpg123 prints notes about a damaged MP3 (an illegal header, a resync) on stderr; they
+    // become one log line for the file, and whatever else was printed meanwhile passes through.
+    static Mix_Chunk* loadQuietly(const std::string& path) {
+        Mix_Chunk* chunk = nullptr;
+        const std::string printed = captureStderr([&] { chunk = Mix_LoadWAV(path.c_str()); });
+        std::vector<std::string> notes;
+        std::string others;
+        size_t start = 0;
+        while (start < printed.size()) {
+            size_t end = printed.find('\n', start);
+            if (end == std::string::npos) end = printed.size();
+            const std::string line = printed.substr(start, end - start);
+            start = end + 1;
+            if (const auto note = decoderNote(line))
+                notes.push_back(*note);
+            else if (!line.empty())
+                others += line + "\n";
+        }
+        if (!others.empty()) std::fputs(others.c_str(), stderr);
+        if (!notes.empty()) logWarning("audio", "'" + path + "' is damaged; the MP3 decoder says: " + joined(notes));
+        return chunk;
+    }
+
+    // "Note: Illegal Audio-MPEG-Header …", "Warning: …", "[src/libmpg123/parse.c:…] error: …".
+    static std::optional<std::string> decoderNote(const std::string& line) {
+        for (const char* prefix : {"Note: ", "Warning: "})
+            if (line.rfind(prefix, 0) == 0) return line.substr(std::strlen(prefix));
+        if (line.rfind("[", 0) == 0 && line.find("mpg123") != std::string::npos) {
+            const size_t close = line.find("] ");
+            return close == std::string::npos ? line : line.substr(close + 2);
+        }
+        return std::nullopt;
+    }
+
+    static std::string joined(const std::vector<std::string>& notes) {
+        constexpr size_t kShown = 4;
+        std::string text;
+        for (size_t i = 0; i < notes.size() && i < kShown; ++i) {
+            std::string note = notes[i];
+            while (!note.empty() && (note.back() == '.' || note.back() == ' ')) note.pop_back();
+            text += (i ? "; " : "") + note;
+        }
+        if (notes.size() > kShown) text += format("; and %zu more", notes.size() - kShown);
+        return text;
     }
 
     bool open_ = false;

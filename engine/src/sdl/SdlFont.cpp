@@ -93,6 +93,21 @@ void composite(SDL_Surface* glyphs, Image& target, int x, int y) {
     SDL_FreeSurface(rgba);
 }
 
+// A font cut short still opens, its metrics intact, but draws every glyph blank. Of a few
+// common characters the font says it has, at least one must have an outline; a font that has
+// none of them (symbols only) is taken as it is.
+bool drawsGlyphs(TTF_Font* ttf) {
+    bool provided = false;
+    for (const uint32_t probe : {U'A', U'a', U'0', U'E', U'o'}) {
+        if (!TTF_GlyphIsProvided32(ttf, probe)) continue;
+        provided = true;
+        int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
+        if (TTF_GlyphMetrics32(ttf, probe, &minx, &maxx, &miny, &maxy, &advance) == 0 && maxx > minx && maxy > miny)
+            return true;
+    }
+    return !provided;
+}
+
 }  // namespace
 
 Font* getFont(const std::string& path, int pixelSize) {
@@ -104,6 +119,12 @@ Font* getFont(const std::string& path, int pixelSize) {
     if (!ttf) {
         c.failed.insert(path);
         logError("label", "cannot load font '" + path + "': " + TTF_GetError());
+        return nullptr;
+    }
+    if (!drawsGlyphs(ttf)) {
+        TTF_CloseFont(ttf);
+        c.failed.insert(path);
+        logError("label", "cannot load font '" + path + "': its glyphs have no outlines; the file is damaged");
         return nullptr;
     }
     auto& slot = c.fonts[key];

@@ -186,4 +186,6 @@ bool writePngFile(const std::string& path, const Image& image) {
     return written.ok;
 }
 
+void releaseDecoderThreadState() { SDL_TLSCleanup(); }
+
 }  // namespace engine

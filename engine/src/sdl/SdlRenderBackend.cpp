@@ -79,7 +79,6 @@ std::unique_ptr<SdlRenderBackend> SdlRenderBackend::createForWindow(SDL_Window* 
         if (error) *error = std::string("cannot make a renderer: ") + SDL_GetError();
         return nullptr;
     }
-    SDL_RenderSetLogicalSize(renderer, int(framePixels.width), int(framePixels.height));
     return std::unique_ptr<SdlRenderBackend>(new SdlRenderBackend(renderer, nullptr, framePixels));
 }
 
@@ -135,14 +134,22 @@ void SdlRenderBackend::render(const DrawList& list, Size framePixels, float pixe
     const auto& vertices = list.vertices();
     const auto& indices = list.indices();
     if (vertices.empty() || indices.empty()) return;
-    // Design units with y up → frame pixels with y down.
+    // In a window the frame sits letterboxed in whatever size the window has. Not through SDL's
+    // logical size: that would also rewrite the window's mouse and finger events, which the
+    // window maps itself, the same way for every backend.
+    const Letterbox box = surface_ ? Letterbox{0, 0, int(framePixels.width), int(framePixels.height), 1}
+                                   : windowLetterbox(framePixels);
+    const SDL_Rect clip{box.x, box.y, box.w, box.h};
+    SDL_RenderSetClipRect(renderer_, surface_ ? nullptr : &clip);
+    // Design units with y up → output pixels with y down.
     xy_.resize(vertices.size() * 2);
     // The software renderer draws unrotated quads as rectangle copies, each rounded on its own;
     // snapping corners to whole pixels first keeps neighbouring pieces from leaving seams.
     const bool snap = surface_ != nullptr;
+    const float unit = pixelsPerUnit * box.scale;
     for (size_t i = 0; i < vertices.size(); ++i) {
-        const float x = vertices[i].position.x * pixelsPerUnit;
-        const float y = framePixels.height - vertices[i].position.y * pixelsPerUnit;
+        const float x = float(box.x) + vertices[i].position.x * unit;
+        const float y = float(box.y) + (framePixels.height - vertices[i].position.y * pixelsPerUnit) * box.scale;
         xy_[2 * i] = snap ? std::round(x) : x;
         xy_[2 * i + 1] = snap ? std::round(y) : y;
     }
@@ -205,15 +212,21 @@ bool SdlRenderBackend::readPixels(Image& out) {
     return readViewport(out);
 }
 
+Size SdlRenderBackend::outputPixels() const {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return framePixels_;
+    return {float(w), float(h)};
+}
+
+Letterbox SdlRenderBackend::windowLetterbox(Size framePixels) const {
+    const Size output = outputPixels();
+    return letterboxFor(int(output.width), int(output.height), int(framePixels.width), int(framePixels.height));
+}
+
 // A resized window holds the frame scaled; read that part and scale it back to the frame's size.
 bool SdlRenderBackend::readViewport(Image& out) {
-    int outputW = 0, outputH = 0;
-    if (SDL_GetRendererOutputSize(renderer_, &outputW, &outputH) != 0) {
-        logError("render", std::string("cannot read the frame: ") + SDL_GetError());
-        return false;
-    }
     const int frameW = int(framePixels_.width), frameH = int(framePixels_.height);
-    const Letterbox box = letterboxFor(outputW, outputH, frameW, frameH);
+    const Letterbox box = windowLetterbox(framePixels_);
     if (box.w <= 0 || box.h <= 0) return false;
     SDL_Surface* shown = SDL_CreateRGBSurfaceWithFormat(0, box.w, box.h, 32, SDL_PIXELFORMAT_RGBA32);
     SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormat(0, frameW, frameH, 32, SDL_PIXELFORMAT_RGBA32);

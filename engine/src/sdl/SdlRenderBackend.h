@@ -37,10 +37,13 @@ public:
     SDL_Renderer* getRenderer() const { return renderer_; }
     /// SDL's name for its driver ("opengl", "software", ...).
     std::string rendererName() const;
+    /// The pixels it draws into: the window's drawable, or the offscreen surface.
+    Size outputPixels() const;
 
 private:
     SdlRenderBackend(SDL_Renderer* renderer, SDL_Surface* surface, Size framePixels);
     bool readViewport(Image& out);
+    Letterbox windowLetterbox(Size framePixels) const;
     SDL_Texture* whiteTexel();
 
     SDL_Renderer* renderer_ = nullptr;

@@ -3,11 +3,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <optional>
 #include <string>
 
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/Window.h"
+#include "sdl/DisplayLoss.h"
 #include "sdl/SdlRenderBackend.h"
 #include "sdl/SdlVideoStart.h"
 #include "sdl/SdlWindowBackend.h"
@@ -21,13 +24,33 @@ struct Window::Impl {
     std::unique_ptr<RenderBackend> backend;
     bool videoStarted = false;
     bool quitRequested = false;
+    bool watchingDisplay = false;
     bool mouseDown = false;
-    Vec2 lastMouse;  // frame pixels
+    Vec2 lastMouse;  // design units
+
+    /// A point in the window's own coordinates (mouse events; a finger's share of the window
+    /// times its size) in design units, through the letterbox the backend draws with. Outside the
+    /// frame, in the bars, it lies outside the design area and so on nothing.
+    std::optional<Vec2> toDesign(Vec2 windowPoint) const {
+        const RenderView* view = Director::getInstance()->getOpenGLView();
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        const Size output = backendOutputPixels(backend.get());
+        if (!view || w <= 0 || h <= 0 || output.width <= 0 || output.height <= 0) return std::nullopt;
+        const Vec2 pixel{windowPoint.x * output.width / float(w), windowPoint.y * output.height / float(h)};
+        return Window::windowToDesign(pixel, output, framePixels, *view);
+    }
+    Vec2 windowSize() const {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        return {float(w), float(h)};
+    }
 
     ~Impl() {
         // The Director must not keep drawing through a backend that is gone.
         Director* director = Director::getInstanceIfExists();
         if (director && backend && director->getRenderBackend() == backend.get()) director->setRenderBackend(nullptr);
+        if (watchingDisplay) stopWatchingForDisplayLoss();
         backend.reset();
         if (window) SDL_DestroyWindow(window);
         if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -140,6 +163,17 @@ bool Window::setIcon(const std::string& pngFile) {
     return true;
 }
 
+bool Window::setDisplayLostHandler(std::function<void()> onLost) {
+    const char* driver = impl_->window ? SDL_GetCurrentVideoDriver() : nullptr;
+    if (!driver || std::strcmp(driver, "x11") != 0) return false;
+    impl_->watchingDisplay = watchForDisplayLoss(std::move(onLost));
+    return impl_->watchingDisplay;
+}
+
+void Window::setTitle(const std::string& title) {
+    if (impl_->window) SDL_SetWindowTitle(impl_->window, title.c_str());
+}
+
 RenderBackend* Window::getBackend() { return impl_->backend.get(); }
 
 const char* Window::backendName(const RenderBackend* backend) { return backendKind(backend); }
@@ -161,15 +195,10 @@ Vec2 Window::windowToDesign(Vec2 windowPixels, Size windowPixelsSize, Size frame
 
 namespace {
 
-// SDL's logical size has already undone the letterbox for mouse and finger events, so their
-// coordinates are frame pixels: the frame is the "window" here.
 enum class Phase { Began, Moved, Ended, Cancelled };
 
-void queueTouch(Phase phase, int id, Vec2 framePoint, Size frame) {
+void queueTouch(Phase phase, int id, Vec2 design) {
     Director* director = Director::getInstance();
-    const RenderView* view = director->getOpenGLView();
-    if (!view) return;
-    const Vec2 design = Window::windowToDesign(framePoint, frame, frame, *view);
     switch (phase) {
         case Phase::Began: director->queueTouchBegan(id, design); break;
         case Phase::Moved: director->queueTouchMoved(id, design); break;
@@ -196,7 +225,6 @@ KeyCode keyFor(SDL_Keycode key) {
 
 bool Window::pollEvents() {
     if (impl_->headless) return !impl_->quitRequested;
-    const Size frame = impl_->framePixels;
     const Uint32 windowId = SDL_GetWindowID(impl_->window);
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
@@ -217,7 +245,7 @@ bool Window::pollEvents() {
                 } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && impl_->mouseDown) {
                     // The release may never reach us; the game must not keep a piece in the air.
                     impl_->mouseDown = false;
-                    queueTouch(Phase::Cancelled, 0, impl_->lastMouse, frame);
+                    queueTouch(Phase::Cancelled, 0, impl_->lastMouse);
                 }
                 break;
             case SDL_MOUSEBUTTONDOWN:
@@ -226,22 +254,29 @@ bool Window::pollEvents() {
                 if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
                 const bool down = event.type == SDL_MOUSEBUTTONDOWN;
                 if (down == impl_->mouseDown) break;
+                const auto at = impl_->toDesign({float(event.button.x), float(event.button.y)});
+                if (!at) break;
                 impl_->mouseDown = down;
-                impl_->lastMouse = {float(event.button.x), float(event.button.y)};
-                queueTouch(down ? Phase::Began : Phase::Ended, 0, impl_->lastMouse, frame);
+                impl_->lastMouse = *at;
+                queueTouch(down ? Phase::Began : Phase::Ended, 0, *at);
                 break;
             }
-            case SDL_MOUSEMOTION:
+            case SDL_MOUSEMOTION: {
                 if (event.motion.which == SDL_TOUCH_MOUSEID || !impl_->mouseDown) break;
-                impl_->lastMouse = {float(event.motion.x), float(event.motion.y)};
-                queueTouch(Phase::Moved, 0, impl_->lastMouse, frame);
+                const auto at = impl_->toDesign({float(event.motion.x), float(event.motion.y)});
+                if (!at) break;
+                impl_->lastMouse = *at;
+                queueTouch(Phase::Moved, 0, *at);
                 break;
+            }
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
-            case SDL_FINGERUP:
-                queueTouch(fingerPhase(event.type), int(event.tfinger.fingerId),
-                           {event.tfinger.x * frame.width, event.tfinger.y * frame.height}, frame);
+            case SDL_FINGERUP: {
+                const Vec2 size = impl_->windowSize();
+                const auto at = impl_->toDesign({event.tfinger.x * size.x, event.tfinger.y * size.y});
+                if (at) queueTouch(fingerPhase(event.type), int(event.tfinger.fingerId), *at);
                 break;
+            }
             case SDL_RENDER_TARGETS_RESET:
             case SDL_RENDER_DEVICE_RESET: Director::getInstance()->requestRedraw(); break;
             case SDL_KEYDOWN:

@@ -162,6 +162,12 @@ const char* backendKind(const RenderBackend* backend) {
     return "none";
 }
 
+Size backendOutputPixels(const RenderBackend* backend) {
+    if (auto* gles = dynamic_cast<const GlesRenderBackend*>(backend)) return gles->surface()->drawablePixels();
+    if (auto* sdl = dynamic_cast<const SdlRenderBackend*>(backend)) return sdl->outputPixels();
+    return {};
+}
+
 size_t backendDrawCalls(const RenderBackend* backend) {
     if (auto* gles = dynamic_cast<const GlesRenderBackend*>(backend)) return gles->getLastDrawCallCount();
     if (auto* sdl = dynamic_cast<const SdlRenderBackend*>(backend)) return sdl->getLastDrawCallCount();

@@ -25,6 +25,9 @@ bool replaceGlContext(RenderBackend* backend, std::string* error);
 
 /// "gles2", "sdl" (SDL's renderer in a window) or "sdl-offscreen".
 const char* backendKind(const RenderBackend* backend);
+/// The pixels the backend draws into, where the frame sits letterboxed: a window's drawable (which
+/// a high-density display makes larger than the window's own size), or the offscreen frame.
+Size backendOutputPixels(const RenderBackend* backend);
 /// Draw calls of the backend's last render: one a segment on GL, one a run on SDL's renderer.
 size_t backendDrawCalls(const RenderBackend* backend);
 
