@@ -70,7 +70,8 @@
     // "gles2" (our renderer on WebGL), "sdl" (SDL's renderer) or "none".
     renderer: () => Module.UTF8ToString(Module._tallowbrine_renderer()),
     framesRecorded: () => Module._tallowbrine_frames_recorded(),
-    run: () => Promise.reject(new Error('the driver runs only in a page opened with ?driver')),
+    // Called before the page is ready, a run waits for it.
+    run: (script) => (driverMode ? runScript(script) : Promise.reject(new Error('the driver runs only in a page opened with ?driver'))),
   };
   let resolveReady;
   api.ready = new Promise((resolve) => { resolveReady = resolve; });
@@ -265,6 +266,7 @@
 
   // ---- the scripted driver --------------------------------------------------------------
   let stderrLines = null;
+  let startErrors = null;
   let runs = 0;
 
   function bytesToBase64(bytes) {
@@ -296,6 +298,7 @@
   // Runs a script from launch as `--headless --script` does, with this page's frame and data.
   async function runScript(script) {
     await api.ready;
+    if (api.state !== 'driver') throw new Error(`the driver did not start: the page is ${api.state}`);
     return withDataLock(async () => {
       if (persistent) await syncfs(true);  // what another page of this browser stored since
       const n = ++runs;
@@ -322,6 +325,141 @@
     });
   }
 
+  // ---- the loading screen -------------------------------------------------------------------
+  // index.html draws it before any script runs; it shows the downloads, then the start-up, and
+  // gives way to the canvas once the splash's first frame is drawn there (the same cream).
+  const loadingScreen = document.getElementById('loading');
+  const progressBar = document.getElementById('progress');
+  const progressFill = document.getElementById('progress-fill');
+
+  function showProgress(fraction) {
+    const f = Math.max(0, Math.min(1, fraction));
+    progressFill.style.transform = `scaleX(${f})`;
+    progressBar.setAttribute('aria-valuenow', String(Math.round(100 * f)));
+  }
+
+  function hideLoadingScreen() {
+    loadingScreen.hidden = true;
+  }
+
+  // Says in words why the game cannot start, on the loading screen, with a way to try again.
+  function showLoadFailure(message) {
+    api.state = 'failed';
+    running = false;
+    loadingScreen.hidden = false;
+    progressBar.hidden = true;
+    const text = document.getElementById('load-failure');
+    text.textContent = message;
+    text.hidden = false;
+    const again = document.getElementById('try-again');
+    again.hidden = false;
+    again.onclick = () => location.reload();
+    again.focus();
+    console.warn('[page] ' + message);
+    if (resolveReady) resolveReady();
+  }
+
+  // The frame callback records whether each frame drew; the first that did is the splash.
+  function hideLoadingScreenAtFirstFrame() {
+    const look = () => {
+      if (api.state === 'failed') return;
+      const n = Module._tallowbrine_frames_recorded();
+      for (let i = Math.max(0, n - 8); i < n; ++i) {
+        if (Module._tallowbrine_frame_record(i, 2) === 1) {
+          hideLoadingScreen();
+          return;
+        }
+      }
+      requestAnimationFrame(look);
+    };
+    requestAnimationFrame(look);
+  }
+
+  // ---- the downloads ------------------------------------------------------------------------
+  // The page fetches the program and the asset pack itself, so the bar can follow both. The
+  // build writes their decoded sizes: a compressed response's length says nothing about the
+  // bytes its body yields.
+  const downloadSizes = (() => {
+    try {
+      return JSON.parse(document.querySelector('meta[name="tallowbrine-download-sizes"]').content);
+    } catch (e) {
+      return {};
+    }
+  })();
+  const received = {};
+  const DOWNLOADED = 0.9;  // of the bar; the start-up takes the rest
+
+  function showDownloadProgress() {
+    let total = 0;
+    let got = 0;
+    for (const [name, size] of Object.entries(downloadSizes)) {
+      total += size;
+      got += Math.min(size, received[name] || 0);
+    }
+    if (total > 0) showProgress(DOWNLOADED * got / total);
+  }
+
+  class LoadFailure extends Error {}
+
+  // The response, its body counted as it streams; `done` settles when the whole body is in.
+  async function fetchCounted(name) {
+    let response;
+    try {
+      response = await fetch(name);
+    } catch (e) {
+      throw new LoadFailure(navigator.onLine === false
+        ? 'This device is offline. The game needs the network for its first visit; after that it plays offline.'
+        : 'The game could not be downloaded. Check the network connection and try again.');
+    }
+    if (!response.ok) throw new LoadFailure(`The game could not be loaded: ${name} came back with ${response.status}.`);
+    received[name] = 0;
+    if (!response.body || !response.body.getReader) return {response, done: Promise.resolve()};
+    const reader = response.body.getReader();
+    let finished;
+    const done = new Promise((resolve, reject) => { finished = {resolve, reject}; });
+    const body = new ReadableStream({
+      async pull(controller) {
+        try {
+          const {done: end, value} = await reader.read();
+          if (end) {
+            controller.close();
+            finished.resolve();
+            return;
+          }
+          received[name] += value.byteLength;
+          showDownloadProgress();
+          controller.enqueue(value);
+        } catch (e) {
+          const failure = new LoadFailure(`The download of ${name} broke off. Check the network connection and try again.`);
+          finished.reject(failure);
+          controller.error(failure);
+        }
+      },
+      cancel: (why) => reader.cancel(why),
+    });
+    return {response: new Response(body, {status: response.status, headers: response.headers}), done};
+  }
+
+  // Compiled while it downloads where the server names its type (compiling needs no imports).
+  async function downloadProgram() {
+    const {response, done} = await fetchCounted('tallowbrine.wasm');
+    const type = response.headers.get('Content-Type') || '';
+    const module = WebAssembly.compileStreaming && type.startsWith('application/wasm')
+      ? WebAssembly.compileStreaming(response)
+      : response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
+    await done;
+    return module;
+  }
+
+  async function downloadAssets() {
+    const {response, done} = await fetchCounted('tallowbrine.data');
+    const bytes = await response.arrayBuffer();
+    await done;
+    return bytes;
+  }
+
+  const failureText = (e) => (e instanceof LoadFailure ? e.message : `The game could not start: ${e && e.message ? e.message : e}`);
+
   // ---- start-up -------------------------------------------------------------------------
   window.Module = {
     canvas,
@@ -330,16 +468,21 @@
     printErr: (line) => {
       if (stderrLines) stderrLines.push(line);
       else console.warn(line);
+      if (startErrors) startErrors.push(line);
     },
     tallowbrinePage: {requestSync, openUrl, gameEnded, analyticsLine: (line) => console.info('[analytics] ' + line)},
     // ?renderer=sdl (or gles) is the desktop's TALLOWBRINE_RENDERER, to compare the two.
     preRun: [() => {
       if (params.has('renderer')) Module.ENV.TALLOWBRINE_RENDERER = params.get('renderer');
     }],
-    onRuntimeInitialized: () => start().catch((e) => {
-      api.state = 'failed';
-      console.error('[page] cannot start: ' + e);
-    }),
+    onRuntimeInitialized: () => {
+      showProgress(DOWNLOADED + (1 - DOWNLOADED) / 2);
+      start().catch((e) => {
+        console.error('[page] cannot start: ' + e);
+        showLoadFailure(failureText(e));
+      });
+    },
+    onAbort: (what) => showLoadFailure(failureText(what)),
   };
 
   async function start() {
@@ -347,11 +490,13 @@
       await mountData();
       api.run = runScript;
       api.state = 'driver';
+      hideLoadingScreen();
       resolveReady();
       return;
     }
     if (!(await takeTheData())) {
       api.state = 'other-tab';
+      hideLoadingScreen();
       sayOnCanvas('Tallowbrine is open in another tab');
       resolveReady();
       return;
@@ -360,23 +505,51 @@
     FS.chdir('/');
     const args = ['--size', `${frame.width}x${frame.height}`, '--data-dir', DATA, '--assets', '/assets', ...pageArguments()];
     running = true;
+    startErrors = [];
     const code = Module.callMain(args);
+    const said = startErrors;
+    startErrors = null;
+    if (code !== 0) {
+      // The program stopped at start-up (a bad option, a broken asset): no frame will come.
+      showLoadFailure(`Tallowbrine could not start${said.length ? `: ${said[said.length - 1].replace(/^tallowbrine: /, '')}` : '.'}`);
+      return;
+    }
     if (running) {
       api.state = 'running';
-    } else if (code !== 0) {
-      api.state = 'failed';
-      sayOnCanvas('Tallowbrine could not start');
+      hideLoadingScreenAtFirstFrame();
     }
     resolveReady();
   }
 
-  if ('serviceWorker' in navigator && location.protocol !== 'file:') {
-    window.addEventListener('load', () => {
-      navigator.serviceWorker.register('sw.js').catch((e) => console.warn('[page] no offline copy: ' + e));
-    });
+  // After the page's own downloads, so the worker's install finds them in the HTTP cache.
+  function registerWorker() {
+    if (!('serviceWorker' in navigator) || location.protocol === 'file:') return;
+    navigator.serviceWorker.register('sw.js').catch((e) => console.warn('[page] no offline copy: ' + e));
   }
 
-  const script = document.createElement('script');
-  script.src = 'tallowbrine.js';
-  document.body.appendChild(script);
+  function load() {
+    if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
+      showLoadFailure('This browser cannot run the game: it has no WebAssembly. A current Chrome, Firefox or Safari plays it.');
+      return;
+    }
+    const program = downloadProgram();
+    const assets = downloadAssets();
+    Module.instantiateWasm = (imports, receiveInstance) => {
+      program.then((module) => WebAssembly.instantiate(module, imports))
+        .then((instance) => receiveInstance(instance))
+        .catch((e) => showLoadFailure(failureText(e)));
+      return {};
+    };
+    Promise.all([program, assets]).then(registerWorker, () => {});
+    // The program's script takes the asset pack at once when it runs, so it runs once that is in.
+    assets.then((bytes) => {
+      Module.getPreloadedPackage = () => bytes;
+      const script = document.createElement('script');
+      script.src = 'tallowbrine.js';
+      script.onerror = () => showLoadFailure('The game could not be loaded: tallowbrine.js did not arrive. Check the network connection and try again.');
+      document.body.appendChild(script);
+    }).catch((e) => showLoadFailure(failureText(e)));
+    program.catch((e) => showLoadFailure(failureText(e)));
+  }
+  load();
 })();
