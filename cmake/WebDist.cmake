@@ -24,7 +24,9 @@ set(DOWNLOAD_SIZES "{${_sizes}}")
 configure_file("${PAGE}/index.html" "${DIST}/index.html" @ONLY)
 
 file(GLOB_RECURSE _files RELATIVE "${DIST}" "${DIST}/*")
+# The compressed copies are the same files; the manifest's screenshots only an install prompt shows.
 list(FILTER _files EXCLUDE REGEX "(^sw\\.js|\\.br|\\.gz)$")
+list(FILTER _files EXCLUDE REGEX "^screenshots/")
 list(SORT _files)
 set(_digests "")
 set(_list "")

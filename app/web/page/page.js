@@ -197,6 +197,7 @@
     });
   }
 
+  // The text in lines that fit the frame's width, as large as a narrow phone allows.
   function sayOnCanvas(text) {
     canvas.width = frame.width;
     canvas.height = frame.height;
@@ -206,8 +207,54 @@
     g.fillStyle = '#5a4326';
     g.textAlign = 'center';
     g.textBaseline = 'middle';
-    g.font = `bold ${Math.round(canvas.width / 18)}px sans-serif`;
-    g.fillText(text, canvas.width / 2, canvas.height / 2);
+    const size = Math.round(canvas.width / 16);
+    g.font = `bold ${size}px sans-serif`;
+    const room = canvas.width * 0.86;
+    const lines = [];
+    for (const word of String(text).split(/\s+/)) {
+      const last = lines.length ? `${lines[lines.length - 1]} ${word}` : word;
+      if (lines.length && g.measureText(last).width <= room) lines[lines.length - 1] = last;
+      else lines.push(word);
+    }
+    // A single word wider than the frame is drawn smaller rather than cut.
+    const widest = Math.max(...lines.map((l) => g.measureText(l).width));
+    if (widest > room) g.font = `bold ${Math.floor(size * room / widest)}px sans-serif`;
+    const step = size * 1.35;
+    lines.forEach((line, i) => g.fillText(line, canvas.width / 2, canvas.height / 2 + (i - (lines.length - 1) / 2) * step));
+  }
+
+  // ---- sound from the first tap ---------------------------------------------------------------
+  // Audio may start only inside an event that counts as a user activation, which a touch's
+  // touchstart is not: each of these resumes the context while it is not running (the system may
+  // also suspend it again later), not once.
+  const ACTIVATIONS = ['touchend', 'pointerup', 'click', 'keydown', 'mousedown'];
+  function resumeAudioOnActivation() {
+    const resume = () => {
+      const context = window.Module && Module.SDL2 && Module.SDL2.audioContext;
+      if (context && context.state !== 'running' && context.state !== 'closed') context.resume().catch(() => {});
+    };
+    for (const type of ACTIVATIONS) window.addEventListener(type, resume, {capture: true, passive: true});
+  }
+  resumeAudioOnActivation();
+
+  // ---- keeping the data -----------------------------------------------------------------------
+  // Once the player has finished a game there is progress worth keeping: ask the browser not to
+  // evict the data folder under storage pressure. Looked for after a store commit, when a game
+  // over commits its score, at most twice a second.
+  let persistAsked = false;
+  let persistCheck = null;
+  function askToKeepDataAfterAGame() {
+    if (persistAsked || persistCheck || !persistent || !(navigator.storage && navigator.storage.persist)) return;
+    persistCheck = setTimeout(() => {
+      persistCheck = null;
+      if (persistAsked || !running) return;
+      const dump = Module.UTF8ToString(Module._tallowbrine_inspect(0));
+      if (!dump.includes('"type":"GameOverPopup"')) return;
+      persistAsked = true;
+      navigator.storage.persist().then((kept) => {
+        if (!kept) console.info('[storage] the browser may clear this game\'s data when it runs short of space');
+      }, () => {});
+    }, 500);
   }
 
   // ---- page events as the phone's --------------------------------------------------------
@@ -470,7 +517,7 @@
       else console.warn(line);
       if (startErrors) startErrors.push(line);
     },
-    tallowbrinePage: {requestSync, openUrl, gameEnded, analyticsLine: (line) => console.info('[analytics] ' + line)},
+    tallowbrinePage: {requestSync: () => { requestSync(); askToKeepDataAfterAGame(); }, openUrl, gameEnded, analyticsLine: (line) => console.info('[analytics] ' + line)},
     // ?renderer=sdl (or gles) is the desktop's TALLOWBRINE_RENDERER, to compare the two.
     preRun: [() => {
       if (params.has('renderer')) Module.ENV.TALLOWBRINE_RENDERER = params.get('renderer');
