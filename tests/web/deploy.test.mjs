@@ -54,7 +54,10 @@ run('deploy: the new worker takes the new build past the HTTP cache', async (s) 
       }
       return out;
     }, second);
-    checkEqual(sorted(held), digests(dist), 'the new cache holds exactly the second build');
+    const want = digests(dist);
+    const got = sorted(held);
+    checkEqual(Object.keys(got), Object.keys(want), 'the new cache holds every file of the build');
+    checkEqual(Object.keys(want).filter((f) => got[f] !== want[f]), [], 'files in the new cache that are not the second build\'s');
   } finally {
     server.close();
     rmSync(work, {recursive: true, force: true});
