@@ -41,6 +41,8 @@ async function auditVisit(auditContext, scene) {
   const figures = await page.evaluate(() => ({
     now: performance.now(),
     firstPaint: (performance.getEntriesByType('paint').find((e) => e.name === 'first-contentful-paint') || {}).startTime,
+    steps: performance.getEntriesByType('mark').filter((m) => m.name.startsWith('tallowbrine:'))
+      .map((m) => `${m.name.slice(12)} ${m.startTime.toFixed(0)}`).join(', '),
   }));
   // Whatever the first visit's worker still fetches counts too.
   await page.evaluate(() => navigator.serviceWorker.ready);
@@ -49,7 +51,7 @@ async function auditVisit(auditContext, scene) {
   await page.waitForTimeout(1000);
   await cdp.send('Emulation.setCPUThrottlingRate', {rate: 1});
   await page.close();
-  return {paint: figures.firstPaint, touches: figures.now, bytes: server.stats.bytes, requests: server.stats.requests.length,
+  return {paint: figures.firstPaint, touches: figures.now, steps: figures.steps, bytes: server.stats.bytes, requests: server.stats.requests.length,
           list: server.stats.requests};
 }
 
@@ -67,6 +69,9 @@ for (const [name, visits] of Object.entries(audits)) {
               `${median(visits.map((v) => v.touches)).toFixed(0)} ms; ${kb(median(visits.map((v) => v.bytes)))} over ` +
               `${median(visits.map((v) => v.requests))} requests ` +
               `(each round: ${visits.map((v) => `${v.paint.toFixed(0)}/${v.touches.toFixed(0)} ms ${kb(v.bytes)}`).join(', ')})`);
+}
+for (const [name, visits] of Object.entries(audits)) {
+  for (const v of visits) console.log(`  ${name} visit's start-up (ms): ${v.steps}`);
 }
 for (const r of audits.first[0].list) console.log(`  first visit: ${r.status} ${r.url} ${kb(r.bytes)}`);
 for (const r of audits.later[0].list) console.log(`  later visit: ${r.status} ${r.url} ${kb(r.bytes)}`);

@@ -389,6 +389,9 @@
     loadingScreen.hidden = true;
   }
 
+  // The start-up's steps on the page's timeline, for the benchmarks (bench/web/budgets.mjs).
+  const mark = (step) => performance.mark && performance.mark(`tallowbrine:${step}`);
+
   // Says in words why the game cannot start, on the loading screen, with a way to try again.
   function showLoadFailure(message) {
     api.state = 'failed';
@@ -413,6 +416,7 @@
       const n = Module._tallowbrine_frames_recorded();
       for (let i = Math.max(0, n - 8); i < n; ++i) {
         if (Module._tallowbrine_frame_record(i, 2) === 1) {
+          mark('first frame');
           hideLoadingScreen();
           return;
         }
@@ -448,8 +452,7 @@
 
   class LoadFailure extends Error {}
 
-  // The response, its body counted as it streams; `done` settles when the whole body is in.
-  async function fetchCounted(name) {
+  async function fetchWhole(name) {
     let response;
     try {
       response = await fetch(name);
@@ -459,6 +462,13 @@
         : 'The game could not be downloaded. Check the network connection and try again.');
     }
     if (!response.ok) throw new LoadFailure(`The game could not be loaded: ${name} came back with ${response.status}.`);
+    received[name] = downloadSizes[name] || 0;
+    return {response, done: Promise.resolve()};
+  }
+
+  // The response, its body counted as it streams; `done` settles when the whole body is in.
+  async function fetchCounted(name) {
+    const {response} = await fetchWhole(name);
     received[name] = 0;
     if (!response.body || !response.body.getReader) return {response, done: Promise.resolve()};
     const reader = response.body.getReader();
@@ -488,20 +498,26 @@
   }
 
   // Compiled while it downloads where the server names its type (compiling needs no imports).
+  // From the worker's cache the response goes to the compiler as it is, unwrapped: the browser
+  // then keeps the compiled code with it and a later visit skips the compile.
   async function downloadProgram() {
-    const {response, done} = await fetchCounted('tallowbrine.wasm');
+    const cached = !!(navigator.serviceWorker && navigator.serviceWorker.controller);
+    const {response, done} = cached ? await fetchWhole('tallowbrine.wasm') : await fetchCounted('tallowbrine.wasm');
     const type = response.headers.get('Content-Type') || '';
     const module = WebAssembly.compileStreaming && type.startsWith('application/wasm')
       ? WebAssembly.compileStreaming(response)
       : response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
     await done;
-    return module;
+    const compiled = await module;
+    mark('program compiled');
+    return compiled;
   }
 
   async function downloadAssets() {
     const {response, done} = await fetchCounted('tallowbrine.data');
     const bytes = await response.arrayBuffer();
     await done;
+    mark('assets in');
     return bytes;
   }
 
@@ -523,6 +539,7 @@
       if (params.has('renderer')) Module.ENV.TALLOWBRINE_RENDERER = params.get('renderer');
     }],
     onRuntimeInitialized: () => {
+      mark('runtime ready');
       showProgress(DOWNLOADED + (1 - DOWNLOADED) / 2);
       start().catch((e) => {
         console.error('[page] cannot start: ' + e);
@@ -554,6 +571,7 @@
     running = true;
     startErrors = [];
     const code = Module.callMain(args);
+    mark('main returned');
     const said = startErrors;
     startErrors = null;
     if (code !== 0) {
