@@ -239,22 +239,23 @@
 
   // ---- keeping the data -----------------------------------------------------------------------
   // Once the player has finished a game there is progress worth keeping: ask the browser not to
-  // evict the data folder under storage pressure. Looked for after a store commit, when a game
-  // over commits its score, at most twice a second.
-  let persistAsked = false;
-  let persistCheck = null;
+  // evict the data folder under storage pressure. The game says nothing to the page when a game
+  // ends, so the page looks for the game-over popup every two seconds until it has asked.
   function askToKeepDataAfterAGame() {
-    if (persistAsked || persistCheck || !persistent || !(navigator.storage && navigator.storage.persist)) return;
-    persistCheck = setTimeout(() => {
-      persistCheck = null;
-      if (persistAsked || !running) return;
-      const dump = Module.UTF8ToString(Module._tallowbrine_inspect(0));
-      if (!dump.includes('"type":"GameOverPopup"')) return;
-      persistAsked = true;
+    if (!persistent || !(navigator.storage && navigator.storage.persist)) return;
+    const look = () => {
+      if (!running) return;
+      if (!Module.UTF8ToString(Module._tallowbrine_inspect(0)).includes('"type":"GameOverPopup"')) {
+        setTimeout(look, 2000);
+        return;
+      }
       navigator.storage.persist().then((kept) => {
         if (!kept) console.info('[storage] the browser may clear this game\'s data when it runs short of space');
       }, () => {});
-    }, 500);
+    };
+    // Nothing to ask where the browser keeps the data already.
+    (navigator.storage.persisted ? navigator.storage.persisted() : Promise.resolve(false))
+      .then((kept) => { if (!kept) setTimeout(look, 2000); }, () => {});
   }
 
   // ---- page events as the phone's --------------------------------------------------------
@@ -533,7 +534,7 @@
       else console.warn(line);
       if (startErrors) startErrors.push(line);
     },
-    tallowbrinePage: {requestSync: () => { requestSync(); askToKeepDataAfterAGame(); }, openUrl, gameEnded, analyticsLine: (line) => console.info('[analytics] ' + line)},
+    tallowbrinePage: {requestSync, openUrl, gameEnded, analyticsLine: (line) => console.info('[analytics] ' + line)},
     // ?renderer=sdl (or gles) is the desktop's TALLOWBRINE_RENDERER, to compare the two.
     preRun: [() => {
       if (params.has('renderer')) Module.ENV.TALLOWBRINE_RENDERER = params.get('renderer');
@@ -582,6 +583,7 @@
     if (running) {
       api.state = 'running';
       hideLoadingScreenAtFirstFrame();
+      askToKeepDataAfterAGame();
     }
     resolveReady();
   }
