@@ -547,7 +547,7 @@
         showLoadFailure(failureText(e));
       });
     },
-    onAbort: (what) => showLoadFailure(failureText(what)),
+    onAbort: (what) => showLoadFailure(api.state === 'running' ? `The game stopped: ${what}` : failureText(what)),
   };
 
   async function start() {
