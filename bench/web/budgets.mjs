@@ -36,11 +36,12 @@ async function auditVisit(auditContext, scene) {
   await cdp.send('Emulation.setCPUThrottlingRate', {rate: 4});
   await page.goto(base);
   await page.waitForFunction((s) => window.tallowbrine && window.tallowbrine.state === 'running' &&
-                             document.getElementById('loading').hidden && window.tallowbrine.dump().scene === s,
+                             (document.getElementById('loading') || {hidden: true}).hidden && window.tallowbrine.dump().scene === s,
                              scene, {polling: 100, timeout: 120000});
   const figures = await page.evaluate(() => ({
     now: performance.now(),
-    firstPaint: (performance.getEntriesByType('paint').find((e) => e.name === 'first-contentful-paint') || {}).startTime,
+    // NaN where nothing contentful was painted (a blank page).
+    firstPaint: (performance.getEntriesByType('paint').find((e) => e.name === 'first-contentful-paint') || {startTime: NaN}).startTime,
     steps: performance.getEntriesByType('mark').filter((m) => m.name.startsWith('tallowbrine:'))
       .map((m) => `${m.name.slice(12)} ${m.startTime.toFixed(0)}`).join(', '),
   }));
