@@ -24,9 +24,11 @@ set(DOWNLOAD_SIZES "{${_sizes}}")
 configure_file("${PAGE}/index.html" "${DIST}/index.html" @ONLY)
 
 file(GLOB_RECURSE _files RELATIVE "${DIST}" "${DIST}/*")
-# The compressed copies are the same files; the manifest's screenshots only an install prompt shows.
+# The compressed copies are the same files. What only the manifest names (the installed app's
+# icons, the install prompt's screenshots) the browser fetches itself when it installs the page:
+# the worker would only download it once more on every first visit.
 list(FILTER _files EXCLUDE REGEX "(^sw\\.js|\\.br|\\.gz)$")
-list(FILTER _files EXCLUDE REGEX "^screenshots/")
+list(FILTER _files EXCLUDE REGEX "^screenshots/|^icons/icon-(192|512|maskable-512)\\.png$")
 list(SORT _files)
 set(_digests "")
 set(_list "")

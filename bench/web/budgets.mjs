@@ -47,8 +47,6 @@ async function auditVisit(auditContext, scene) {
   }));
   // Whatever the first visit's worker still fetches counts too.
   await page.evaluate(() => navigator.serviceWorker.ready);
-  await page.waitForFunction(async () => (await caches.keys()).length === 1 &&
-                             (await (await caches.open((await caches.keys())[0])).keys()).length > 10, null, {timeout: 60000, polling: 500});
   await page.waitForTimeout(1000);
   await cdp.send('Emulation.setCPUThrottlingRate', {rate: 1});
   await page.close();

@@ -118,8 +118,8 @@ run('first visit: loading screen, failures in words, run before ready, one downl
     await page.goto(`http://127.0.0.1:${server.address().port}/`);
     await page.waitForFunction(() => window.tallowbrine && window.tallowbrine.state === 'running', null, {timeout: 30000});
     await page.evaluate(() => navigator.serviceWorker.ready);
-    await page.waitForFunction(async () => (await caches.keys()).length === 1 &&
-                               (await (await caches.open((await caches.keys())[0])).keys()).length > 10, null, {timeout: 20000, polling: 250});
+    check(await page.evaluate(async () => !!(await caches.match('tallowbrine.wasm')) && !!(await caches.match('tallowbrine.data'))),
+          'the worker holds the program and the asset pack');
     const asked = (name) => server.stats.requests.filter((r) => r.url === `/${name}`).length;
     checkEqual(['tallowbrine.wasm', 'tallowbrine.data', 'tallowbrine.js', 'page.js'].map(asked), [1, 1, 1, 1],
                'the worker\'s install takes what the page fetched');
