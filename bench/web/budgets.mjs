@@ -1,7 +1,9 @@
 // The page's budgets, measured in headless Chromium on the phone profile against the served
-// build (gzip): first-visit transfer, what a later visit fetches, navigation to an interactive
-// scene, and the frame callback's cost during a four-line clear. Prints figures; judges nothing.
-//   node bench/web/budgets.mjs        (after cmake --build --preset web; npm ci in tests/web)
+// build (brotli, as a CDN serves it): a first and a later visit on the mobile audit profile (150 ms
+// round trips, 1.6 Mbit/s down, 750 kbit/s up, the CPU slowed 4×), then unthrottled the
+// first-visit transfer, what a later visit fetches, navigation to an interactive scene, and the
+// frame callback's cost during a four-line clear. Prints figures; judges nothing.
+//   node bench/web/budgets.mjs [ROUNDS]   (after cmake --build --preset web; npm ci in tests/web)
 import {chromium} from '../../tests/web/node_modules/playwright-core/index.mjs';
 import {startServer} from '../../scripts/serve-web.mjs';
 import {Finger, PHONE, byName, byType, centre, distDir, driverRun, waitForScene} from '../../tests/web/harness.mjs';
@@ -16,6 +18,62 @@ const base = `http://127.0.0.1:${server.address().port}/`;
 const browser = await chromium.launch({executablePath: '/usr/bin/chromium', args: ['--no-sandbox']});
 const context = await browser.newContext(PHONE);
 const kb = (n) => `${(n / 1024).toFixed(0)} KiB`;
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+
+// ---- the mobile audit profile ----
+const AUDIT_NETWORK = {offline: false, latency: 150, downloadThroughput: 200000, uploadThroughput: 93750};
+
+// One visit on the profile: when the loading screen first painted, when the scene took touches
+// (running, the loading screen gone), and what the server sent meanwhile, the worker's install
+// included (it is given time to finish).
+async function auditVisit(auditContext, scene) {
+  server.stats.bytes = 0;
+  server.stats.requests = [];
+  const page = await auditContext.newPage();
+  const cdp = await auditContext.newCDPSession(page);
+  await cdp.send('Network.enable');
+  await cdp.send('Network.emulateNetworkConditions', AUDIT_NETWORK);
+  await cdp.send('Emulation.setCPUThrottlingRate', {rate: 4});
+  await page.goto(base);
+  await page.waitForFunction((s) => window.tallowbrine && window.tallowbrine.state === 'running' &&
+                             (document.getElementById('loading') || {hidden: true}).hidden && window.tallowbrine.dump().scene === s,
+                             scene, {polling: 100, timeout: 120000});
+  const figures = await page.evaluate(() => ({
+    now: performance.now(),
+    // NaN where nothing contentful was painted (a blank page).
+    firstPaint: (performance.getEntriesByType('paint').find((e) => e.name === 'first-contentful-paint') || {startTime: NaN}).startTime,
+    steps: performance.getEntriesByType('mark').filter((m) => m.name.startsWith('tallowbrine:'))
+      .map((m) => `${m.name.slice(12)} ${m.startTime.toFixed(0)}`).join(', '),
+  }));
+  // Whatever the first visit's worker still fetches counts too.
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await page.waitForTimeout(1000);
+  await cdp.send('Emulation.setCPUThrottlingRate', {rate: 1});
+  await page.close();
+  return {paint: figures.firstPaint, touches: figures.now, steps: figures.steps, bytes: server.stats.bytes, requests: server.stats.requests.length,
+          list: server.stats.requests};
+}
+
+const rounds = Number(process.argv[2] || 3);
+const audits = {first: [], later: []};
+for (let i = 0; i < rounds; ++i) {
+  const auditContext = await browser.newContext(PHONE);
+  audits.first.push(await auditVisit(auditContext, 'TutorialScene'));
+  audits.later.push(await auditVisit(auditContext, 'TutorialScene'));
+  await auditContext.close();
+}
+for (const [name, visits] of Object.entries(audits)) {
+  console.log(`mobile audit profile, ${name} visit (${visits.length} rounds, median): loading screen painted at ` +
+              `${median(visits.map((v) => v.paint)).toFixed(0)} ms, the tutorial takes touches at ` +
+              `${median(visits.map((v) => v.touches)).toFixed(0)} ms; ${kb(median(visits.map((v) => v.bytes)))} over ` +
+              `${median(visits.map((v) => v.requests))} requests ` +
+              `(each round: ${visits.map((v) => `${v.paint.toFixed(0)}/${v.touches.toFixed(0)} ms ${kb(v.bytes)}`).join(', ')})`);
+}
+for (const [name, visits] of Object.entries(audits)) {
+  for (const v of visits) console.log(`  ${name} visit's start-up (ms): ${v.steps}`);
+}
+for (const r of audits.first[0].list) console.log(`  first visit: ${r.status} ${r.url} ${kb(r.bytes)}`);
+for (const r of audits.later[0].list) console.log(`  later visit: ${r.status} ${r.url} ${kb(r.bytes)}`);
 
 async function navigateTo(scene) {
   const page = await context.newPage();
@@ -28,11 +86,13 @@ async function navigateTo(scene) {
 }
 
 // First visit: everything the page fetches, the worker's copy of the build included.
+server.stats.bytes = 0;
+server.stats.requests = [];
 let visit = await navigateTo('TutorialScene');
 await visit.page.evaluate(() => navigator.serviceWorker.ready);
 await visit.page.waitForTimeout(3000);
 const first = {...server.stats};
-console.log(`first visit: ${kb(first.bytes)} over ${first.requests.length} requests (gzip where it compresses); ` +
+console.log(`first visit, unthrottled: ${kb(first.bytes)} over ${first.requests.length} requests (brotli where it compresses); ` +
             `navigation to the interactive tutorial ${visit.ms.toFixed(0)} ms`);
 for (const r of first.requests) console.log(`  ${r.status} ${r.url} ${kb(r.bytes)}`);
 await visit.page.close();

@@ -1,7 +1,8 @@
 // The whole game on a phone, as a player meets it: the first launch's tutorial by touch, a moves
 // game played by touch to its game-over screen (150 moves, or a board where nothing goes), home,
 // and the back key there: the page says goodbye instead of leaving a blank canvas, and plays
-// again. The player here looks at the board and picks a piece and a cell that fit, a clear first.
+// again; after that first finished game the page asks the browser to keep its data. The player
+// here looks at the board and picks a piece and a cell that fit, a clear first.
 import {Failure, Finger, PHONE, RIDE, byName, byType, capture, centre, check, checkEqual, nodes, openGame, playTutorial, run,
         waitForScene} from './harness.mjs';
 
@@ -120,10 +121,15 @@ async function playToTheEnd(page, finger) {
 
 run('a whole moves game by touch, then the back key on home', async (s) => {
   const context = await s.context(PHONE);
+  await context.addInitScript(() => {
+    window.keepAsked = 0;
+    if (navigator.storage) navigator.storage.persist = async () => ++window.keepAsked > 0;
+  });
   // A seed for the same deal each run.
   const page = await openGame(context, s.base, '?seed=11');
   const finger = await Finger.on(page);
   await playTutorial(page, finger);
+  checkEqual(await page.evaluate(() => window.keepAsked), 0, 'the tutorial is not a finished game');
   await page.waitForTimeout(800);
   await finger.tap(centre(byName(await dumpOf(page), 'moves')));
   await waitForScene(page, 'GameScene');
@@ -140,6 +146,8 @@ run('a whole moves game by touch, then the back key on home', async (s) => {
   // may even score nothing, which is no best to keep.
   checkEqual((await page.evaluate(() => window.tallowbrine.store())).moves_high_score ?? 0, shown, 'the first game\'s score is the best kept');
 
+  await page.waitForFunction(() => window.keepAsked > 0, null, {timeout: 5000}).catch(() => {});
+  checkEqual(await page.evaluate(() => window.keepAsked), 1, 'after the first finished game the page asks to keep its data');
   await finger.tap(centre(byName(over, 'continue')));
   await waitForScene(page, 'HomeScene');
   await page.waitForTimeout(1000);

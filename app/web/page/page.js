@@ -70,7 +70,8 @@
     // "gles2" (our renderer on WebGL), "sdl" (SDL's renderer) or "none".
     renderer: () => Module.UTF8ToString(Module._tallowbrine_renderer()),
     framesRecorded: () => Module._tallowbrine_frames_recorded(),
-    run: () => Promise.reject(new Error('the driver runs only in a page opened with ?driver')),
+    // Called before the page is ready, a run waits for it.
+    run: (script) => (driverMode ? runScript(script) : Promise.reject(new Error('the driver runs only in a page opened with ?driver'))),
   };
   let resolveReady;
   api.ready = new Promise((resolve) => { resolveReady = resolve; });
@@ -196,6 +197,7 @@
     });
   }
 
+  // The text in lines that fit the frame's width, as large as a narrow phone allows.
   function sayOnCanvas(text) {
     canvas.width = frame.width;
     canvas.height = frame.height;
@@ -205,8 +207,55 @@
     g.fillStyle = '#5a4326';
     g.textAlign = 'center';
     g.textBaseline = 'middle';
-    g.font = `bold ${Math.round(canvas.width / 18)}px sans-serif`;
-    g.fillText(text, canvas.width / 2, canvas.height / 2);
+    const size = Math.round(canvas.width / 16);
+    g.font = `bold ${size}px sans-serif`;
+    const room = canvas.width * 0.86;
+    const lines = [];
+    for (const word of String(text).split(/\s+/)) {
+      const last = lines.length ? `${lines[lines.length - 1]} ${word}` : word;
+      if (lines.length && g.measureText(last).width <= room) lines[lines.length - 1] = last;
+      else lines.push(word);
+    }
+    // A single word wider than the frame is drawn smaller rather than cut.
+    const widest = Math.max(...lines.map((l) => g.measureText(l).width));
+    if (widest > room) g.font = `bold ${Math.floor(size * room / widest)}px sans-serif`;
+    const step = size * 1.35;
+    lines.forEach((line, i) => g.fillText(line, canvas.width / 2, canvas.height / 2 + (i - (lines.length - 1) / 2) * step));
+  }
+
+  // ---- sound from the first tap ---------------------------------------------------------------
+  // Audio may start only inside an event that counts as a user activation, which a touch's
+  // touchstart is not: each of these resumes the context while it is not running (the system may
+  // also suspend it again later), not once.
+  const ACTIVATIONS = ['touchend', 'pointerup', 'click', 'keydown', 'mousedown'];
+  function resumeAudioOnActivation() {
+    const resume = () => {
+      const context = window.Module && Module.SDL2 && Module.SDL2.audioContext;
+      if (context && context.state !== 'running' && context.state !== 'closed') context.resume().catch(() => {});
+    };
+    for (const type of ACTIVATIONS) window.addEventListener(type, resume, {capture: true, passive: true});
+  }
+  resumeAudioOnActivation();
+
+  // ---- keeping the data -----------------------------------------------------------------------
+  // Once the player has finished a game there is progress worth keeping: ask the browser not to
+  // evict the data folder under storage pressure. The game says nothing to the page when a game
+  // ends, so the page looks for the game-over popup every two seconds until it has asked.
+  function askToKeepDataAfterAGame() {
+    if (!persistent || !(navigator.storage && navigator.storage.persist)) return;
+    const look = () => {
+      if (!running) return;
+      if (!Module.UTF8ToString(Module._tallowbrine_inspect(0)).includes('"type":"GameOverPopup"')) {
+        setTimeout(look, 2000);
+        return;
+      }
+      navigator.storage.persist().then((kept) => {
+        if (!kept) console.info('[storage] the browser may clear this game\'s data when it runs short of space');
+      }, () => {});
+    };
+    // Nothing to ask where the browser keeps the data already.
+    (navigator.storage.persisted ? navigator.storage.persisted() : Promise.resolve(false))
+      .then((kept) => { if (!kept) setTimeout(look, 2000); }, () => {});
   }
 
   // ---- page events as the phone's --------------------------------------------------------
@@ -265,6 +314,7 @@
 
   // ---- the scripted driver --------------------------------------------------------------
   let stderrLines = null;
+  let startErrors = null;
   let runs = 0;
 
   function bytesToBase64(bytes) {
@@ -296,6 +346,7 @@
   // Runs a script from launch as `--headless --script` does, with this page's frame and data.
   async function runScript(script) {
     await api.ready;
+    if (api.state !== 'driver') throw new Error(`the driver did not start: the page is ${api.state}`);
     return withDataLock(async () => {
       if (persistent) await syncfs(true);  // what another page of this browser stored since
       const n = ++runs;
@@ -322,6 +373,157 @@
     });
   }
 
+  // ---- the loading screen -------------------------------------------------------------------
+  // index.html draws it before any script runs; it shows the downloads, then the start-up, and
+  // gives way to the canvas once the splash's first frame is drawn there (the same cream).
+  const loadingScreen = document.getElementById('loading');
+  const progressBar = document.getElementById('progress');
+  const progressFill = document.getElementById('progress-fill');
+
+  function showProgress(fraction) {
+    const f = Math.max(0, Math.min(1, fraction));
+    progressFill.style.transform = `scaleX(${f})`;
+    progressBar.setAttribute('aria-valuenow', String(Math.round(100 * f)));
+  }
+
+  function hideLoadingScreen() {
+    loadingScreen.hidden = true;
+  }
+
+  // The start-up's steps on the page's timeline, for the benchmarks (bench/web/budgets.mjs).
+  const mark = (step) => performance.mark && performance.mark(`tallowbrine:${step}`);
+
+  // Says in words why the game cannot start, on the loading screen, with a way to try again.
+  function showLoadFailure(message) {
+    api.state = 'failed';
+    running = false;
+    loadingScreen.hidden = false;
+    progressBar.hidden = true;
+    const text = document.getElementById('load-failure');
+    text.textContent = message;
+    text.hidden = false;
+    const again = document.getElementById('try-again');
+    again.hidden = false;
+    again.onclick = () => location.reload();
+    again.focus();
+    console.warn('[page] ' + message);
+    if (resolveReady) resolveReady();
+  }
+
+  // The frame callback records whether each frame drew; the first that did is the splash.
+  function hideLoadingScreenAtFirstFrame() {
+    const look = () => {
+      if (api.state === 'failed') return;
+      const n = Module._tallowbrine_frames_recorded();
+      for (let i = Math.max(0, n - 8); i < n; ++i) {
+        if (Module._tallowbrine_frame_record(i, 2) === 1) {
+          mark('first frame');
+          hideLoadingScreen();
+          return;
+        }
+      }
+      requestAnimationFrame(look);
+    };
+    requestAnimationFrame(look);
+  }
+
+  // ---- the downloads ------------------------------------------------------------------------
+  // The page fetches the program and the asset pack itself, so the bar can follow both. The
+  // build writes their decoded sizes: a compressed response's length says nothing about the
+  // bytes its body yields.
+  const downloadSizes = (() => {
+    try {
+      return JSON.parse(document.querySelector('meta[name="tallowbrine-download-sizes"]').content);
+    } catch (e) {
+      return {};
+    }
+  })();
+  const received = {};
+  const DOWNLOADED = 0.9;  // of the bar; the start-up takes the rest
+
+  function showDownloadProgress() {
+    let total = 0;
+    let got = 0;
+    for (const [name, size] of Object.entries(downloadSizes)) {
+      total += size;
+      got += Math.min(size, received[name] || 0);
+    }
+    if (total > 0) showProgress(DOWNLOADED * got / total);
+  }
+
+  class LoadFailure extends Error {}
+
+  async function fetchWhole(name) {
+    let response;
+    try {
+      response = await fetch(name);
+    } catch (e) {
+      throw new LoadFailure(navigator.onLine === false
+        ? 'This device is offline. The game needs the network for its first visit; after that it plays offline.'
+        : 'The game could not be downloaded. Check the network connection and try again.');
+    }
+    if (!response.ok) throw new LoadFailure(`The game could not be loaded: ${name} came back with ${response.status}.`);
+    received[name] = downloadSizes[name] || 0;
+    return {response, done: Promise.resolve()};
+  }
+
+  // The response, its body counted as it streams; `done` settles when the whole body is in.
+  async function fetchCounted(name) {
+    const {response} = await fetchWhole(name);
+    received[name] = 0;
+    if (!response.body || !response.body.getReader) return {response, done: Promise.resolve()};
+    const reader = response.body.getReader();
+    let finished;
+    const done = new Promise((resolve, reject) => { finished = {resolve, reject}; });
+    const body = new ReadableStream({
+      async pull(controller) {
+        try {
+          const {done: end, value} = await reader.read();
+          if (end) {
+            controller.close();
+            finished.resolve();
+            return;
+          }
+          received[name] += value.byteLength;
+          showDownloadProgress();
+          controller.enqueue(value);
+        } catch (e) {
+          const failure = new LoadFailure(`The download of ${name} broke off. Check the network connection and try again.`);
+          finished.reject(failure);
+          controller.error(failure);
+        }
+      },
+      cancel: (why) => reader.cancel(why),
+    });
+    return {response: new Response(body, {status: response.status, headers: response.headers}), done};
+  }
+
+  // Compiled while it downloads where the server names its type (compiling needs no imports).
+  // From the worker's cache the response goes to the compiler as it is, unwrapped: the browser
+  // then keeps the compiled code with it and a later visit skips the compile.
+  async function downloadProgram() {
+    const cached = !!(navigator.serviceWorker && navigator.serviceWorker.controller);
+    const {response, done} = cached ? await fetchWhole('tallowbrine.wasm') : await fetchCounted('tallowbrine.wasm');
+    const type = response.headers.get('Content-Type') || '';
+    const module = WebAssembly.compileStreaming && type.startsWith('application/wasm')
+      ? WebAssembly.compileStreaming(response)
+      : response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
+    await done;
+    const compiled = await module;
+    mark('program compiled');
+    return compiled;
+  }
+
+  async function downloadAssets() {
+    const {response, done} = await fetchCounted('tallowbrine.data');
+    const bytes = await response.arrayBuffer();
+    await done;
+    mark('assets in');
+    return bytes;
+  }
+
+  const failureText = (e) => (e instanceof LoadFailure ? e.message : `The game could not start: ${e && e.message ? e.message : e}`);
+
   // ---- start-up -------------------------------------------------------------------------
   window.Module = {
     canvas,
@@ -330,16 +532,22 @@
     printErr: (line) => {
       if (stderrLines) stderrLines.push(line);
       else console.warn(line);
+      if (startErrors) startErrors.push(line);
     },
     tallowbrinePage: {requestSync, openUrl, gameEnded, analyticsLine: (line) => console.info('[analytics] ' + line)},
     // ?renderer=sdl (or gles) is the desktop's TALLOWBRINE_RENDERER, to compare the two.
     preRun: [() => {
       if (params.has('renderer')) Module.ENV.TALLOWBRINE_RENDERER = params.get('renderer');
     }],
-    onRuntimeInitialized: () => start().catch((e) => {
-      api.state = 'failed';
-      console.error('[page] cannot start: ' + e);
-    }),
+    onRuntimeInitialized: () => {
+      mark('runtime ready');
+      showProgress(DOWNLOADED + (1 - DOWNLOADED) / 2);
+      start().catch((e) => {
+        console.error('[page] cannot start: ' + e);
+        showLoadFailure(failureText(e));
+      });
+    },
+    onAbort: (what) => showLoadFailure(api.state === 'running' ? `The game stopped: ${what}` : failureText(what)),
   };
 
   async function start() {
@@ -347,11 +555,13 @@
       await mountData();
       api.run = runScript;
       api.state = 'driver';
+      hideLoadingScreen();
       resolveReady();
       return;
     }
     if (!(await takeTheData())) {
       api.state = 'other-tab';
+      hideLoadingScreen();
       sayOnCanvas('Tallowbrine is open in another tab');
       resolveReady();
       return;
@@ -360,23 +570,53 @@
     FS.chdir('/');
     const args = ['--size', `${frame.width}x${frame.height}`, '--data-dir', DATA, '--assets', '/assets', ...pageArguments()];
     running = true;
+    startErrors = [];
     const code = Module.callMain(args);
+    mark('main returned');
+    const said = startErrors;
+    startErrors = null;
+    if (code !== 0) {
+      // The program stopped at start-up (a bad option, a broken asset): no frame will come.
+      showLoadFailure(`Tallowbrine could not start${said.length ? `: ${said[said.length - 1].replace(/^tallowbrine: /, '')}` : '.'}`);
+      return;
+    }
     if (running) {
       api.state = 'running';
-    } else if (code !== 0) {
-      api.state = 'failed';
-      sayOnCanvas('Tallowbrine could not start');
+      hideLoadingScreenAtFirstFrame();
+      askToKeepDataAfterAGame();
     }
     resolveReady();
   }
 
-  if ('serviceWorker' in navigator && location.protocol !== 'file:') {
-    window.addEventListener('load', () => {
-      navigator.serviceWorker.register('sw.js').catch((e) => console.warn('[page] no offline copy: ' + e));
-    });
+  // After the page's own downloads, so the worker's install finds them in the HTTP cache.
+  function registerWorker() {
+    if (!('serviceWorker' in navigator) || location.protocol === 'file:') return;
+    navigator.serviceWorker.register('sw.js').catch((e) => console.warn('[page] no offline copy: ' + e));
   }
 
-  const script = document.createElement('script');
-  script.src = 'tallowbrine.js';
-  document.body.appendChild(script);
+  function load() {
+    if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
+      showLoadFailure('This browser cannot run the game: it has no WebAssembly. A current Chrome, Firefox or Safari plays it.');
+      return;
+    }
+    const program = downloadProgram();
+    const assets = downloadAssets();
+    Module.instantiateWasm = (imports, receiveInstance) => {
+      program.then((module) => WebAssembly.instantiate(module, imports))
+        .then((instance) => receiveInstance(instance))
+        .catch((e) => showLoadFailure(failureText(e)));
+      return {};
+    };
+    Promise.all([program, assets]).then(registerWorker, () => {});
+    // The program's script takes the asset pack at once when it runs, so it runs once that is in.
+    assets.then((bytes) => {
+      Module.getPreloadedPackage = () => bytes;
+      const script = document.createElement('script');
+      script.src = 'tallowbrine.js';
+      script.onerror = () => showLoadFailure('The game could not be loaded: tallowbrine.js did not arrive. Check the network connection and try again.');
+      document.body.appendChild(script);
+    }).catch((e) => showLoadFailure(failureText(e)));
+    program.catch((e) => showLoadFailure(failureText(e)));
+  }
+  load();
 })();
