@@ -41,10 +41,13 @@ run('address: query values and driver files', async (s) => {
   for (const c of BAD_ADDRESSES) {
     const context = await s.context(DRIVER_PHONE);
     const page = await openGame(context, s.base, c.query);
+    await page.waitForTimeout(500);
     const seen = await page.evaluate(() => {
       const box = document.getElementById('load-failure');
+      const program = typeof FS !== 'undefined';
       return {state: window.tallowbrine.state, shown: box && !box.hidden ? box.textContent : null,
-              game: window.tallowbrine.dump(), made: ['/x', '/data'].filter((p) => FS.analyzePath(p).exists)};
+              game: program ? window.tallowbrine.dump() : null,
+              made: program ? ['/x', '/data'].filter((p) => FS.analyzePath(p).exists) : []};
     });
     checkEqual(seen.state, 'failed', `${c.query}: the page does not start`);
     check(seen.shown && seen.shown.startsWith(c.says), `${c.query}: the page says "${c.says}", not ${JSON.stringify(seen.shown)}`);

@@ -126,6 +126,7 @@ async function refusedSaves(s) {
     const strip = document.getElementById('storage-problem');
     return strip && !strip.hidden && /storage for this game is full/.test(strip.textContent);
   }, null, {timeout: 15000});
+  await page.waitForTimeout(1500);
   await capture(page, 'storage-full');
   await page.evaluate(() => {
     window.storageFull = false;

@@ -465,7 +465,7 @@
     tallowbrinePage: {requestSync, openUrl, gameEnded, analyticsLine: (line) => console.info('[analytics] ' + line)},
     // ?renderer=sdl (or gles) is the desktop's TALLOWBRINE_RENDERER, to compare the two.
     preRun: [() => {
-      if (!badQuery && params.has('renderer')) Module.ENV.TALLOWBRINE_RENDERER = params.get('renderer');
+      if (params.has('renderer')) Module.ENV.TALLOWBRINE_RENDERER = params.get('renderer');
     }],
     onRuntimeInitialized: () => start().catch((e) => {
       api.state = 'failed';
@@ -473,7 +473,8 @@
     }),
   };
 
-  // An address with a bad option starts nothing: not the game, not the driver.
+  // An address with a bad option starts nothing, not the game nor the driver: the program is not
+  // even loaded.
   function refuseTheAddress() {
     api.state = 'failed';
     api.run = () => Promise.reject(new Error(badQuery));
@@ -483,10 +484,6 @@
   }
 
   async function start() {
-    if (badQuery) {
-      refuseTheAddress();
-      return;
-    }
     if (driverMode) {
       await mountData();
       api.run = runScript;
@@ -522,7 +519,11 @@
     });
   }
 
-  const script = document.createElement('script');
-  script.src = 'tallowbrine.js';
-  document.body.appendChild(script);
+  if (badQuery) {
+    refuseTheAddress();
+  } else {
+    const script = document.createElement('script');
+    script.src = 'tallowbrine.js';
+    document.body.appendChild(script);
+  }
 })();
