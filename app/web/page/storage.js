@@ -150,7 +150,14 @@ const TallowbrineStorage = (() => {
     store.getAllKeys().onsuccess = (keysRead) => {
       const allKeys = keysRead.target.result;
       const stamps = new Map();
-      store.index('timestamp').openKeyCursor().onsuccess = (event) => {
+      let stampsRead;
+      try {
+        stampsRead = store.index('timestamp').openKeyCursor();
+      } catch (e) {
+        done.fail(e);  // not a database IDBFS made
+        return;
+      }
+      stampsRead.onsuccess = (event) => {
         const cursor = event.target.result;
         if (cursor) {
           stamps.set(cursor.primaryKey, cursor.key);
