@@ -6,7 +6,6 @@
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "app/ProgramRunner.h"
 #include "app/ScriptDriver.h"
 #include "app/desktop/AnalyticsLog.h"
+#include "app/web/DriverInput.h"
 #include "app/web/PageBridge.h"
 #include "engine/Director.h"
 #include "engine/KeyValueStore.h"
@@ -67,13 +67,6 @@ void frame() {
     web::notifyGameEnded();
 }
 
-std::vector<std::string> splitLines(const char* text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text ? text : "");
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
 // Parses as the desktop's main() does; answers the exit code when it must stop here.
 std::optional<app::RunConfig> configFor(const std::vector<std::string>& args, int* exitCode) {
     app::OptionsResult parsed = app::parseOptions(args);
@@ -104,18 +97,41 @@ void prepareForThePage() {
     app::desktop::AnalyticsLog::setLineListener(web::showAnalyticsLine);
 }
 
+// False, with the line that says why, when the script would write outside the run's folder. A
+// script that cannot be read or parsed is left to the program, which reports it as natively.
+bool scriptStaysInRunFolder(const std::string& path) {
+    const auto text = app::readScriptFile(path, nullptr);
+    if (!text) return true;
+    const app::ParsedScript parsed = app::parseScript(*text);
+    if (parsed.error) return true;
+    const auto outside = web::fileOutsideRunFolder(parsed.commands);
+    if (outside) std::cerr << outside->toString() << "\n";
+    return !outside;
+}
+
 }  // namespace
 
 extern "C" {
 
-/// Runs the program once to its end with newline-separated arguments (the driver's runs).
-EMSCRIPTEN_KEEPALIVE int tallowbrine_run_program(const char* argumentLines) {
+/// Runs the program once to its end (the driver's runs); its arguments are a JSON array of texts.
+EMSCRIPTEN_KEEPALIVE int tallowbrine_run_program(const char* argumentsJson) {
     prepareForThePage();
     // The driver's error lines are the native program's stderr, collected for its caller.
     engine::setLogSink(nullptr);
     int code = 0;
-    auto config = configFor(splitLines(argumentLines), &code);
-    if (config) code = app::runProgram(*config, std::cerr);
+    const auto args = web::argumentsFromJson(argumentsJson);
+    std::optional<app::RunConfig> config;
+    if (!args) {
+        std::cerr << "tallowbrine: the page's arguments are not a list of texts\n";
+        code = app::kExitBadInput;
+    } else {
+        config = configFor(*args, &code);
+    }
+    if (config && !scriptStaysInRunFolder(config->options.scriptFile)) {
+        code = app::kExitBadInput;
+    } else if (config) {
+        code = app::runProgram(*config, std::cerr);
+    }
     std::cerr.flush();
     std::cout.flush();
     return code;

@@ -5,7 +5,7 @@
 (() => {
   const params = new URLSearchParams(location.search);
   const driverMode = params.has('driver');
-  const canvas = document.getElementById('canvas');
+  let canvas = document.getElementById('canvas');
   const goodbye = document.getElementById('goodbye');
   const DATA = '/data';
   const LOCK = 'tallowbrine-data';
@@ -30,6 +30,26 @@
   }
   fitCanvas();
   window.addEventListener('resize', fitCanvas);
+
+  // ---- the address's options --------------------------------------------------------------
+  // Every value is checked before it becomes a program argument: a bad one stops the start.
+  const QUERY_OPTIONS = {
+    seed: {valid: (v) => /^[0-9]{1,10}$/.test(v) && Number(v) <= 0xffffffff, rule: 'a whole number from 0 to 4294967295'},
+    renderer: {valid: (v) => v === 'gles' || v === 'sdl', rule: 'gles or sdl'},
+    mute: {valid: (v) => v === '', rule: 'no value'},
+    'no-ads': {valid: (v) => v === '', rule: 'no value'},
+    driver: {valid: (v) => v === '', rule: 'no value'},
+  };
+
+  // "bad seed: ..." for the first option whose value is not one it takes, else null. The value
+  // itself is never shown: the address is anyone's to write.
+  function queryFault() {
+    for (const [name, option] of Object.entries(QUERY_OPTIONS)) {
+      if (!params.getAll(name).every(option.valid)) return `bad ${name}: the address's ${name} takes ${option.rule}`;
+    }
+    return null;
+  }
+  const badQuery = queryFault();
 
   function pageArguments() {
     const args = [];
@@ -84,66 +104,81 @@
     }
   }
 
-  // ---- storage: IndexedDB through emscripten's IDBFS ----------------------------------------
+  // ---- storage: the data folder in IndexedDB (storage.js) ----------------------------------
   let persistent = false;
+  let database = null;
   let syncChain = Promise.resolve();
   let syncQueued = false;
-  let syncFailureSaid = false;
+  let syncFailures = 0;
+  let lastSyncError = null;
+  let storageProblemShown = false;
+  let droppedSaid = false;
 
-  function syncfs(populate) {
-    return new Promise((resolve) => FS.syncfs(populate, (err) => resolve(err || null)));
+  const describeError = (e) => (e && e.name ? `${e.name}: ${e.message}` : String(e));
+
+  // Entries of IndexedDB the folder does not take are gone by now; said once a visit.
+  function noteDropped(dropped) {
+    if (!dropped || !dropped.length || droppedSaid) return;
+    droppedSaid = true;
+    const listed = dropped.slice(0, 5).map((d) => `'${d.key}' (${d.why})`).join(', ');
+    const more = dropped.length > 5 ? ` and ${dropped.length - 5} more` : '';
+    console.warn(`[storage] dropped ${dropped.length} IndexedDB ${dropped.length === 1 ? 'entry' : 'entries'} ` +
+                 `the data folder does not take: ${listed}${more}`);
   }
 
-  // A sync copies whole files in one pass; the store commits before it asks for one, so a page
-  // closed mid-sync loses at most what came after the last finished sync, never half a store.
+  // A save the browser refused is an error on the console and a line on screen, until one works.
+  function storageFails(e) {
+    ++syncFailures;
+    lastSyncError = e;
+    if (storageProblemShown) return;
+    storageProblemShown = true;
+    console.error(`[storage] cannot save to IndexedDB (${describeError(e)}): progress since the last save is kept in this page only`);
+    showStorageProblem(e && e.name === 'QuotaExceededError'
+      ? 'Progress is not being saved: the browser\'s storage for this game is full'
+      : 'Progress is not being saved: the browser refused to store it');
+  }
+
+  function storageWorks() {
+    if (!storageProblemShown) return;
+    storageProblemShown = false;
+    hideStorageProblem();
+    console.info('[storage] saving to IndexedDB again');
+  }
+
+  async function settleSync(saving) {
+    try {
+      noteDropped(await saving());
+      storageWorks();
+    } catch (e) {
+      storageFails(e);
+    }
+  }
+
+  // A save copies what changed in one transaction; the store commits before it asks for one, so
+  // a page closed mid-save loses at most what came after the last finished save, never half a store.
   function requestSync() {
     if (!persistent || syncQueued) return syncChain;
     syncQueued = true;
-    syncChain = syncChain.then(async () => {
+    syncChain = syncChain.then(() => {
       syncQueued = false;
-      const err = await syncfs(false);
-      if (err && !syncFailureSaid) {
-        syncFailureSaid = true;
-        console.warn('[storage] cannot save to IndexedDB (' + err + '); progress since is kept in memory only');
-      }
+      return settleSync(() => TallowbrineStorage.save(database, DATA));
     });
     return syncChain;
   }
 
-  // A closing page runs no more tasks, so IDBFS's own sync (which first reads what IndexedDB
-  // holds) would never write. This writes every file of the data folder in one transaction made
-  // at once, in IDBFS's own format; journals no longer on disk go too, so a stale one can never
-  // roll a newer store back.
+  // A closing page runs no more tasks, so a save that reads first would never write: this one
+  // makes every request at once.
   function syncNow() {
-    const idbfs = FS.filesystems.IDBFS;
-    const db = persistent && idbfs && idbfs.dbs && idbfs.dbs[DATA];
-    if (!db) return;
-    try {
-      const tx = db.transaction([idbfs.DB_STORE_NAME || 'FILE_DATA'], 'readwrite');
-      const store = tx.objectStore(idbfs.DB_STORE_NAME || 'FILE_DATA');
-      const walk = (dir) => {
-        for (const name of FS.readdir(dir)) {
-          if (name === '.' || name === '..') continue;
-          const path = `${dir}/${name}`;
-          const stat = FS.stat(path);
-          if (FS.isDir(stat.mode)) {
-            store.put({timestamp: stat.mtime, mode: stat.mode}, path);
-            walk(path);
-          } else if (FS.isFile(stat.mode)) {
-            store.put({timestamp: stat.mtime, mode: stat.mode, contents: FS.readFile(path)}, path);
-            for (const suffix of ['-journal', '-wal', '-shm']) {
-              if (!FS.analyzePath(path + suffix).exists) store.delete(path + suffix);
-            }
-          }
-        }
-      };
-      walk(DATA);
-      const done = new Promise((resolve) => { tx.oncomplete = tx.onabort = tx.onerror = () => resolve(); });
-      syncChain = syncChain.then(() => done);
-      if (tx.commit) tx.commit();
-    } catch (e) {
-      console.warn('[storage] cannot save to IndexedDB now: ' + e);
-    }
+    if (!persistent) return;
+    const saving = settleSync(() => TallowbrineStorage.saveAtOnce(database, DATA));
+    syncChain = syncChain.then(() => saving);
+  }
+
+  function openDatabase() {
+    return new Promise((resolve, reject) => FS.filesystems.IDBFS.getDB(DATA, (err, db) => {
+      if (err || !db) reject(err || new Error('IndexedDB did not open'));
+      else resolve(db);
+    }));
   }
 
   async function mountData() {
@@ -154,13 +189,16 @@
     } else {
       try {
         FS.mount(FS.filesystems.IDBFS, {}, DATA);
-        const err = await syncfs(true);
-        if (err) {
-          why = String(err);
-          FS.unmount(DATA);
-        }
+        database = await openDatabase();
+        noteDropped(await TallowbrineStorage.restore(database, DATA));
       } catch (e) {
         why = String(e);
+        database = null;
+        try {
+          FS.unmount(DATA);
+        } catch (notMounted) {
+          // The mount itself failed: the folder is plain memory already.
+        }
       }
     }
     persistent = !why;
@@ -169,32 +207,87 @@
   }
 
   // ---- one tab owns the data ----------------------------------------------------------------
-  // Web Locks where there are any; a BroadcastChannel roll-call elsewhere.
-  function takeTheData() {
-    if (navigator.locks && navigator.locks.request) {
-      return new Promise((resolve) => {
-        navigator.locks.request(LOCK, {ifAvailable: true}, (lock) => {
-          resolve(!!lock);
-          return lock ? new Promise(() => {}) : undefined;  // held while the page lives
-        }).catch(() => resolve(true));
-      });
-    }
-    if (typeof BroadcastChannel === 'undefined') return Promise.resolve(true);
+  // Web Locks where there are any; a BroadcastChannel roll-call elsewhere. Resolves once the data
+  // is this tab's, calling onWait first when another tab has it: then this one takes over when
+  // that one closes.
+  function takeTheData(onWait) {
+    if (navigator.locks && navigator.locks.request) return lockByWebLocks(onWait);
+    if (typeof BroadcastChannel === 'undefined') return Promise.resolve();
+    return lockByRollCall(onWait);
+  }
+
+  const heldWhileThePageLives = () => new Promise(() => {});
+
+  function lockByWebLocks(onWait) {
     return new Promise((resolve) => {
-      const channel = new BroadcastChannel(LOCK);
-      let owner = false;
-      let answered = false;
+      const granted = () => {
+        resolve();
+        return heldWhileThePageLives();
+      };
+      navigator.locks.request(LOCK, {ifAvailable: true}, (lock) => {
+        if (lock) return granted();
+        onWait();
+        // Queued: granted when the tabs before this one have let go.
+        navigator.locks.request(LOCK, granted).catch(() => resolve());
+        return undefined;
+      }).catch(() => resolve());
+    });
+  }
+
+  // A tab asks "who" and owns the data when no tab answers "here" within 300 ms. A waiting tab
+  // asks again when the owner says "bye", and every couple of seconds (a tab that crashed says
+  // nothing); the jitter keeps two waiting tabs from asking at the same moment.
+  function lockByRollCall(onWait) {
+    const channel = new BroadcastChannel(LOCK);
+    let owner = false;
+    let answered = false;
+    let asking = false;
+    let waiting = false;
+    let next = null;
+    return new Promise((resolve) => {
+      const askLater = (ms) => {
+        clearTimeout(next);
+        next = setTimeout(ask, ms);
+      };
+      function ask() {
+        if (asking || owner) return;
+        asking = true;
+        answered = false;
+        channel.postMessage('who');
+        setTimeout(() => {
+          asking = false;
+          if (!answered) {
+            owner = true;
+            clearTimeout(next);
+            channel.postMessage('here');
+            window.addEventListener('pagehide', () => channel.postMessage('bye'));
+            resolve();
+            return;
+          }
+          if (!waiting) {
+            waiting = true;
+            onWait();
+          }
+          askLater(1500 + Math.random() * 1000);
+        }, 300);
+      }
       channel.onmessage = (event) => {
         if (event.data === 'who' && owner) channel.postMessage('here');
         if (event.data === 'here') answered = true;
+        if (event.data === 'bye' && !owner) askLater(Math.random() * 200);
       };
-      channel.postMessage('who');
-      setTimeout(() => {
-        owner = !answered;
-        if (!owner) channel.close();
-        resolve(owner);
-      }, 300);
+      ask();
     });
+  }
+
+  // A canvas that drew a notice keeps its 2D context for good, and the game needs WebGL: it
+  // starts on a fresh one.
+  function freshCanvas() {
+    const fresh = canvas.cloneNode(false);
+    canvas.replaceWith(fresh);
+    canvas = fresh;
+    Module.canvas = fresh;
+    fitCanvas();
   }
 
   // The text in lines that fit the frame's width, as large as a narrow phone allows.
@@ -256,6 +349,24 @@
     // Nothing to ask where the browser keeps the data already.
     (navigator.storage.persisted ? navigator.storage.persisted() : Promise.resolve(false))
       .then((kept) => { if (!kept) setTimeout(look, 2000); }, () => {});
+  }
+
+  // A strip over the game while its progress cannot be saved; the game plays on.
+  function showStorageProblem(message) {
+    let strip = document.getElementById('storage-problem');
+    if (!strip) {
+      strip = document.createElement('div');
+      strip.id = 'storage-problem';
+      strip.setAttribute('role', 'alert');
+      document.body.appendChild(strip);
+    }
+    strip.textContent = message;
+    strip.hidden = false;
+  }
+
+  function hideStorageProblem() {
+    const strip = document.getElementById('storage-problem');
+    if (strip) strip.hidden = true;
   }
 
   // ---- page events as the phone's --------------------------------------------------------
@@ -348,7 +459,9 @@
     await api.ready;
     if (api.state !== 'driver') throw new Error(`the driver did not start: the page is ${api.state}`);
     return withDataLock(async () => {
-      if (persistent) await syncfs(true);  // what another page of this browser stored since
+      const failuresBefore = syncFailures;
+      // What another page of this browser stored since.
+      if (persistent) await settleSync(() => TallowbrineStorage.restore(database, DATA));
       const n = ++runs;
       const dir = `/driver/run-${n}`;
       FS.mkdirTree(dir);
@@ -360,15 +473,20 @@
       stderrLines = [];
       let exitCode;
       try {
-        exitCode = Module.ccall('tallowbrine_run_program', 'number', ['string'], [args.join('\n')]);
+        exitCode = Module.ccall('tallowbrine_run_program', 'number', ['string'], [JSON.stringify(args)]);
       } finally {
         FS.chdir('/');
       }
-      const stderr = stderrLines.map((l) => l + '\n').join('');
+      let stderr = stderrLines.map((l) => l + '\n').join('');
       stderrLines = null;
       const files = collectFiles(dir, '', {});
       requestSync();
       await syncChain;
+      // A run whose stores did not reach IndexedDB did not store them: a reload would not see them.
+      if (syncFailures > failuresBefore) {
+        if (exitCode === 0) exitCode = 3;
+        stderr += `[storage] cannot save to IndexedDB (${describeError(lastSyncError)}): what this run stored is lost on a reload\n`;
+      }
       return {exitCode, stderr, files};
     });
   }
@@ -550,6 +668,16 @@
     onAbort: (what) => showLoadFailure(api.state === 'running' ? `The game stopped: ${what}` : failureText(what)),
   };
 
+  // An address with a bad option starts nothing, not the game nor the driver: the program is not
+  // even loaded.
+  function refuseTheAddress() {
+    api.state = 'failed';
+    api.run = () => Promise.reject(new Error(badQuery));
+    console.warn(`[page] ${badQuery}; nothing starts`);
+    showLoadFailure(badQuery);
+    resolveReady();
+  }
+
   async function start() {
     if (driverMode) {
       await mountData();
@@ -559,13 +687,15 @@
       resolveReady();
       return;
     }
-    if (!(await takeTheData())) {
+    let waited = false;
+    await takeTheData(() => {
+      waited = true;
       api.state = 'other-tab';
       hideLoadingScreen();
       sayOnCanvas('Tallowbrine is open in another tab');
       resolveReady();
-      return;
-    }
+    });
+    if (waited) freshCanvas();
     await mountData();
     FS.chdir('/');
     const args = ['--size', `${frame.width}x${frame.height}`, '--data-dir', DATA, '--assets', '/assets', ...pageArguments()];
@@ -618,5 +748,6 @@
     }).catch((e) => showLoadFailure(failureText(e)));
     program.catch((e) => showLoadFailure(failureText(e)));
   }
-  load();
+  if (badQuery) refuseTheAddress();
+  else load();
 })();
