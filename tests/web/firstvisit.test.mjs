@@ -2,6 +2,8 @@
 // the canvas never changes size, and the screen gives way to the splash's first frame; a visit
 // that cannot start says why in words with a button that tries again; the driver's run called
 // before the page is ready waits for it; the worker's install downloads nothing twice.
+import {readFileSync} from 'node:fs';
+import {join} from 'node:path';
 import {startServer} from '../../scripts/serve-web.mjs';
 import {PHONE, capture, check, checkEqual, distDir, run} from './harness.mjs';
 
@@ -41,11 +43,21 @@ const FAILURES = [
   {name: 'the program\'s script fails', fault: (c) => c.route('**/tallowbrine.js', (r) => r.fulfill({status: 500, body: 'broken'})),
    says: /tallowbrine\.js did not arrive/},
   {name: 'no WebAssembly', fault: (c) => c.addInitScript(() => { delete window.WebAssembly; }), says: /no WebAssembly/},
-  {name: 'a bad seed', query: '?seed=twelve', says: /could not start: .*seed/},
+  {name: 'a bad seed', query: '?seed=twelve', says: /bad seed/},
+  {name: 'a damaged atlas', fault: (c) => c.route('**/tallowbrine.data', async (r) => {
+     // The atlas's compressed pixels zeroed inside the pack, its size and every other file kept.
+     const script = readFileSync(join(distDir, 'tallowbrine.js'), 'utf8');
+     const start = Number(/"filename":"\/assets\/pListFiles\/game-assets-1\.png","start":(\d+)/.exec(script)[1]);
+     const body = Buffer.from(await (await r.fetch()).body());
+     body.fill(0, start + 200, start + 4000);
+     await r.fulfill({status: 200, body, headers: {'content-type': 'application/octet-stream'}});
+   }), says: /game-assets-1\.png is missing or damaged/},
 ];
 
 run('first visit: loading screen, failures in words, run before ready, one download', async (s) => {
   s.expectErrors(/Failed to load resource/);
+  // The damaged atlas's own lines.
+  s.expectErrors(/\[(splash|texture|image)\]/);
 
   {
     const context = await s.context(PHONE);

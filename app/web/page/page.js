@@ -201,6 +201,8 @@
         }
       }
     }
+    // A mounted folder, or one IndexedDB kept from an older build, comes back open to all.
+    FS.chmod(DATA, 0o700);
     persistent = !why;
     api.storage = persistent ? 'indexeddb' : 'memory';
     if (why) console.warn(`[storage] ${why}: the game runs on an in-memory store for this visit`);
@@ -724,7 +726,19 @@
     navigator.serviceWorker.register('sw.js').catch((e) => console.warn('[page] no offline copy: ' + e));
   }
 
+  // The splash stays when an asset it needs is missing or damaged, and the program names the file
+  // in its window's title, which is the page's: the loading screen says so in words.
+  function watchForBrokenAssets() {
+    const title = document.querySelector('title');
+    if (!title || driverMode) return;
+    new MutationObserver(() => {
+      const broken = /^Tallowbrine: cannot load (.+)$/.exec(document.title);
+      if (broken) showLoadFailure(`The game could not start: ${broken[1]} is missing or damaged. Try again to fetch it anew.`);
+    }).observe(title, {childList: true, characterData: true, subtree: true});
+  }
+
   function load() {
+    watchForBrokenAssets();
     if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
       showLoadFailure('This browser cannot run the game: it has no WebAssembly. A current Chrome, Firefox or Safari plays it.');
       return;
