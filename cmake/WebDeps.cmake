@@ -64,7 +64,7 @@ set(RAPIDJSON_INCLUDE_DIR "")
 # (every call that may throw goes out through an invoke_ trampoline). The optimisation level and
 # LTO are for the page's own code; the libraries are built for size (scripts/build-web-deps.sh).
 # bench/web/BYTES.md has what each choice weighs and costs.
-set(TALLOWBRINE_WEB_EXCEPTIONS "js" CACHE STRING "Exceptions in the page: wasm or js")
+set(TALLOWBRINE_WEB_EXCEPTIONS "wasm" CACHE STRING "Exceptions in the page: wasm or js")
 set_property(CACHE TALLOWBRINE_WEB_EXCEPTIONS PROPERTY STRINGS wasm js)
 set(TALLOWBRINE_WEB_OPT "-O3" CACHE STRING "Optimisation of the page's code: -O3, -O2, -Os or -Oz")
 option(TALLOWBRINE_WEB_LTO "Link-time optimisation of the page's code" OFF)
