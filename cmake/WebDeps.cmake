@@ -1,6 +1,14 @@
 # The libraries of the WebAssembly build, from the prefix that scripts/build-web-deps.sh fills.
 # They get the names the desktop build finds through pkg-config and find_package, so the engine's
 # and the game's CMake files stay the same for both builds.
+# A prefix the script made (its folders are named deps_...) is looked up again when the script, and
+# so the libraries' options and the folder's name, changed since; one given by hand is kept.
+file(SHA256 "${CMAKE_SOURCE_DIR}/scripts/build-web-deps.sh" _web_deps_script)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/scripts/build-web-deps.sh")
+get_filename_component(_web_deps_folder "${TALLOWBRINE_WEB_DEPS}" NAME)
+if(_web_deps_folder MATCHES "^deps_" AND NOT TALLOWBRINE_WEB_DEPS_FOUND_BY STREQUAL _web_deps_script)
+  unset(TALLOWBRINE_WEB_DEPS CACHE)
+endif()
 if(NOT TALLOWBRINE_WEB_DEPS)
   execute_process(COMMAND ${CMAKE_SOURCE_DIR}/scripts/build-web-deps.sh
                   OUTPUT_VARIABLE _web_deps OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE _web_deps_rc)
@@ -9,6 +17,7 @@ if(NOT TALLOWBRINE_WEB_DEPS)
   endif()
   string(REGEX REPLACE ".*\n" "" _web_deps "${_web_deps}")
   set(TALLOWBRINE_WEB_DEPS "${_web_deps}" CACHE PATH "Prefix of the web libraries")
+  set(TALLOWBRINE_WEB_DEPS_FOUND_BY "${_web_deps_script}" CACHE INTERNAL "")
 endif()
 if(NOT EXISTS "${TALLOWBRINE_WEB_DEPS}/.complete")
   message(FATAL_ERROR "no finished web libraries in '${TALLOWBRINE_WEB_DEPS}'")
@@ -50,9 +59,31 @@ endforeach()
 include_directories(SYSTEM "${_rapidjson_root}")
 set(RAPIDJSON_INCLUDE_DIR "")
 
-# Exceptions on, so error paths behave as on the desktop (emcc turns catching off by default).
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
+# Exceptions on, so error paths behave as on the desktop (emcc turns catching off by default):
+# "wasm" is WebAssembly's own exception handling, "js" emscripten's older one through JavaScript
+# (every call that may throw goes out through an invoke_ trampoline). The optimisation level and
+# LTO are for the page's own code; the libraries are built for size (scripts/build-web-deps.sh).
+# bench/web/BYTES.md has what each choice weighs and costs.
+set(TALLOWBRINE_WEB_EXCEPTIONS "wasm" CACHE STRING "Exceptions in the page: wasm or js")
+set_property(CACHE TALLOWBRINE_WEB_EXCEPTIONS PROPERTY STRINGS wasm js)
+set(TALLOWBRINE_WEB_OPT "-O3" CACHE STRING "Optimisation of the page's code: -O3, -O2, -Os or -Oz")
+option(TALLOWBRINE_WEB_LTO "Link-time optimisation of the page's code" OFF)
+if(TALLOWBRINE_WEB_EXCEPTIONS STREQUAL "wasm")
+  set(_web_eh -fwasm-exceptions)
+elseif(TALLOWBRINE_WEB_EXCEPTIONS STREQUAL "js")
+  set(_web_eh -fexceptions)
+else()
+  message(FATAL_ERROR "TALLOWBRINE_WEB_EXCEPTIONS is wasm or js, not '${TALLOWBRINE_WEB_EXCEPTIONS}'")
+endif()
+add_compile_options(${_web_eh})
+add_link_options(${_web_eh})
+foreach(_lang C CXX)
+  set(CMAKE_${_lang}_FLAGS_RELEASE "${TALLOWBRINE_WEB_OPT} -DNDEBUG")
+endforeach()
+if(TALLOWBRINE_WEB_LTO)
+  add_compile_options(-flto)
+  add_link_options(-flto)
+endif()
 
 # find_package(CLI11) in app/ finds this stand-in: the emscripten toolchain searches only its own
 # sysroot, and Debian's config would put /usr/include on the page's include path.

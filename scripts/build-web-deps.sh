@@ -2,7 +2,14 @@
 # Builds the libraries of the WebAssembly build from Debian's own source packages (emscripten's
 # ports download from the internet, which we cannot count on) into a cache folder outside the
 # checkout. The folder's name carries the source versions, so a new Debian version builds afresh
-# and an unchanged one is reused at once. Prints the prefix on its last line.
+# and an unchanged one is reused at once. The name also carries a hash of this script, so a change
+# of the libraries' options builds a folder of its own beside the old one (which others may still be
+# building from) instead of rebuilding it in place. Prints the prefix on its last line.
+#
+# Each library is built for size and with only what the page calls: FreeType reads TrueType only,
+# HarfBuzz leaves out the tables and APIs our fonts and SDL_ttf do not use, SQLite leaves out the
+# SQL the store never issues, SDL2 leaves out the subsystems the page does not open and the C
+# library's iconv (its CJK tables alone are 113 KB of the page's data).
 #
 #   scripts/build-web-deps.sh            build or reuse; the prefix goes to stdout
 #   TALLOWBRINE_WEB_CACHE=DIR ...        cache root (default ~/.cache/tallowbrine-web)
@@ -51,7 +58,7 @@ for s in "${SOURCES[@]}"; do
   [ -n "$v" ] || { log "no source package $s"; exit 1; }
   tag+="${s}-${v}_"
 done
-tag+="emcc-$(emcc -dumpversion)"
+tag+="emcc-$(emcc -dumpversion)_opts-$(sha256sum "${BASH_SOURCE[0]}" | cut -c1-12)"
 tag="$(echo "$tag" | tr ':~+' '...')"
 PREFIX="$CACHE_ROOT/deps_${tag}"
 
@@ -76,7 +83,7 @@ srcdir() { find "$WORK" -maxdepth 1 -mindepth 1 -type d -name "$1-[0-9]*" | head
 cmake_lib() {  # name srcdir extra-args...
   local name=$1 src=$2; shift 2
   log "building $name"
-  emcmake cmake -S "$src" -B "$WORK/build-$name" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  emcmake cmake -S "$src" -B "$WORK/build-$name" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
     -DCMAKE_INSTALL_PREFIX="$PREFIX" -DCMAKE_FIND_ROOT_PATH="$PREFIX" \
     -DCMAKE_PREFIX_PATH="$PREFIX" "$@" >"$WORK/$name.log" 2>&1 \
     && cmake --build "$WORK/build-$name" >>"$WORK/$name.log" 2>&1 \
@@ -84,16 +91,45 @@ cmake_lib() {  # name srcdir extra-args...
     || { tail -40 "$WORK/$name.log" >&2; log "$name failed (log: $WORK/$name.log)"; exit 1; }
 }
 
-cmake_lib sdl2 "$(srcdir libsdl2)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
-cmake_lib freetype "$(srcdir freetype)" -DBUILD_SHARED_LIBS=OFF -DFT_DISABLE_ZLIB=ON \
+# The page opens video and audio only; SDL's own iconv handles the UTF-8, UTF-16 and UCS-4 that
+# SDL_ttf and the clipboard need.
+cmake_lib sdl2 "$(srcdir libsdl2)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
+  -DSDL_SYSTEM_ICONV=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF \
+  -DSDL_POWER=OFF -DSDL_LOCALE=OFF -DSDL_MISC=OFF -DSDL_DISKAUDIO=OFF
+
+# FreeType: the TrueType driver with its bytecode hinter and the smooth renderer; no other font
+# formats, no bitmaps, colour layers, variations or compressed streams. No autohinter either:
+# FreeType uses it for a TrueType font only when the font has no hinting program at all, and ours
+# keep theirs (tools/build_assets.sh subsets them with it).
+ft="$(srcdir freetype)"
+cat >"$ft/include/freetype/config/ftmodule.h" <<'EOF'
+FT_USE_MODULE( FT_Driver_ClassRec, tt_driver_class )
+FT_USE_MODULE( FT_Module_Class, sfnt_module_class )
+FT_USE_MODULE( FT_Renderer_Class, ft_smooth_renderer_class )
+EOF
+for option in FT_CONFIG_OPTION_USE_LZW FT_CONFIG_OPTION_USE_ZLIB FT_CONFIG_OPTION_SVG \
+    FT_CONFIG_OPTION_POSTSCRIPT_NAMES FT_CONFIG_OPTION_ADOBE_GLYPH_LIST FT_CONFIG_OPTION_MAC_FONTS \
+    FT_CONFIG_OPTION_GUESSING_EMBEDDED_RFORK FT_CONFIG_OPTION_INCREMENTAL \
+    TT_CONFIG_OPTION_EMBEDDED_BITMAPS TT_CONFIG_OPTION_COLOR_LAYERS \
+    TT_CONFIG_OPTION_POSTSCRIPT_NAMES TT_CONFIG_OPTION_GX_VAR_SUPPORT TT_CONFIG_OPTION_BDF; do
+  grep -q "^#define $option\b" "$ft/include/freetype/config/ftoption.h" \
+    || { log "freetype's ftoption.h has no $option"; exit 1; }
+  sed -i "s|^#define $option\b|/* #define $option */|" "$ft/include/freetype/config/ftoption.h"
+done
+cmake_lib freetype "$ft" -DBUILD_SHARED_LIBS=OFF -DFT_DISABLE_ZLIB=ON \
   -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 # Debian's SDL_ttf lays text out with HarfBuzz. Our fonts keep their kerning only in GPOS, which
 # FreeType alone does not read, so without HarfBuzz a label measures a unit or so differently from
 # the desktop's. FreeType itself is built without HarfBuzz, as Debian's is. The page has one thread,
-# so HarfBuzz needs no locks.
+# so HarfBuzz needs no locks; its shaping stays whole (GSUB, GPOS, every script), only tables and
+# APIs our TrueType fonts and SDL_ttf never reach are left out.
+hb_flags="-DHB_NO_MT -DHB_MINI -DHB_NO_BUFFER_SERIALIZE -DHB_NO_BUFFER_VERIFY -DHB_NO_BUFFER_MESSAGE"
+hb_flags+=" -DHB_NO_BITMAP -DHB_NO_CFF -DHB_NO_COLOR -DHB_NO_DRAW -DHB_NO_MATH -DHB_NO_META"
+hb_flags+=" -DHB_NO_NAME -DHB_NO_OPEN -DHB_NO_MMAP -DHB_NO_STYLE -DHB_NO_VAR -DHB_NO_GETENV"
+hb_flags+=" -DHB_NO_LAYOUT_COLLECT_GLYPHS -DHB_NO_LAYOUT_FEATURE_PARAMS -DHB_NO_OT_FONT_GLYPH_NAMES"
 cmake_lib harfbuzz "$(srcdir harfbuzz)" -DBUILD_SHARED_LIBS=OFF -DHB_HAVE_FREETYPE=ON \
   -DHB_BUILD_SUBSET=OFF -DHB_BUILD_UTILS=OFF -DCMAKE_DISABLE_FIND_PACKAGE_Threads=ON \
-  -DCMAKE_CXX_FLAGS=-DHB_NO_MT
+  "-DCMAKE_CXX_FLAGS=$hb_flags"
 cmake_lib sdl2_ttf "$(srcdir libsdl2-ttf)" -DBUILD_SHARED_LIBS=OFF -DSDL2TTF_VENDORED=OFF \
   -DSDL2TTF_HARFBUZZ=ON -DSDL2TTF_SAMPLES=OFF
 cmake_lib sdl2_image "$(srcdir libsdl2-image)" -DBUILD_SHARED_LIBS=OFF -DSDL2IMAGE_VENDORED=OFF \
@@ -113,11 +149,22 @@ sq="$(srcdir sqlite3)"
 (
   cd "$sq"
   mkdir -p "$WORK/build-sqlite" && cd "$WORK/build-sqlite"
-  # The amalgamation comes from the full tree through its own makefile target.
+  # The amalgamation comes from the full tree through its own makefile target, made with the same
+  # options as it is compiled with: some of them change the parser the tree generates. The store
+  # issues plain statements on one table (upserts, transactions, integrity_check, reading
+  # sqlite_schema) in the rollback journal; everything else is left out (but ATTACH and VACUUM,
+  # which this version's other parts still call into).
+  opts="-DSQLITE_THREADSAFE=0 -DSQLITE_DEFAULT_MEMSTATUS=0 -DSQLITE_DQS=0 -DSQLITE_MAX_EXPR_DEPTH=0"
+  for feature in LOAD_EXTENSION DEPRECATED SHARED_CACHE PROGRESS_CALLBACK AUTHORIZATION COMPLETE \
+      DECLTYPE TCL_VARIABLE GET_TABLE TRACE UTF16 JSON WINDOWFUNC EXPLAIN ANALYZE ALTERTABLE \
+      REINDEX VIRTUALTABLE TRIGGER VIEW FOREIGN_KEY WAL DATETIME_FUNCS INCRBLOB \
+      COMPILEOPTION_DIAGS INTROSPECTION_PRAGMAS AUTOINCREMENT CTE POPEN; do
+    opts+=" -DSQLITE_OMIT_$feature"
+  done
   "$sq/configure" --disable-tcl >"$WORK/sqlite.log" 2>&1
-  make sqlite3.c >>"$WORK/sqlite.log" 2>&1
-  emcc -O2 -c sqlite3.c -o sqlite3.o -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_THREADSAFE=0 \
-    -DSQLITE_DEFAULT_MEMSTATUS=0 >>"$WORK/sqlite.log" 2>&1
+  make sqlite3.c OPTS="$opts" >>"$WORK/sqlite.log" 2>&1
+  # shellcheck disable=SC2086
+  emcc -Os -c sqlite3.c -o sqlite3.o $opts >>"$WORK/sqlite.log" 2>&1
   emar rcs "$PREFIX/lib/libsqlite3.a" sqlite3.o
   cp sqlite3.h sqlite3ext.h "$PREFIX/include/"
 ) || { tail -40 "$WORK/sqlite.log" >&2; log "sqlite failed"; exit 1; }

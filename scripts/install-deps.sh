@@ -37,7 +37,7 @@ TEST=(
 )
 TOOLS=(
   libbenchmark-dev
-  python3 python3-numpy python3-pil
+  python3 python3-numpy python3-pil fonttools zopfli
   love
 )
 

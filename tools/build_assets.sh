@@ -21,11 +21,15 @@ for s in "${steps[@]}"; do
 done
 wants() { local s; for s in "${steps[@]}"; do [[ $s == "$1" ]] && return 0; done; return 1; }
 
+if wants fonts; then need pyftsubset "apt-get install fonttools"; fi
 if wants fonts || wants atlas; then
     need node "apt-get install nodejs npm"
     need npm "apt-get install npm"
 fi
-if wants atlas || wants particles || wants icons; then need rsvg-convert "apt-get install librsvg2-bin"; fi
+if wants atlas || wants particles || wants icons; then
+    need rsvg-convert "apt-get install librsvg2-bin"
+    need zopflipng "apt-get install zopfli"
+fi
 if wants atlas; then
     need cmake "apt-get install cmake"
     need pkg-config "apt-get install pkg-config"
@@ -51,11 +55,19 @@ if wants fonts; then
     for f in "$pkg/700Bold/NunitoSans_700Bold.ttf" "$pkg/400Regular/NunitoSans_400Regular.ttf" "$pkg/LICENSE_FONT"; do
         [[ -f $f ]] || die "the font package no longer has $f"
     done
+    # Only the glyphs the game can show (tools/font_characters.py), with every layout feature (the
+    # kerning is in GPOS), the hinting, the names and the outline of the missing-glyph box as they
+    # were: both shells measure and draw every text as with the whole font, at a fifth of its size.
     mkdir -p assets/fonts
-    install -m 644 "$pkg/700Bold/NunitoSans_700Bold.ttf" assets/fonts/NunitoSans-Bold.ttf
-    install -m 644 "$pkg/400Regular/NunitoSans_400Regular.ttf" assets/fonts/NunitoSans-Regular.ttf
+    chars=$(python3 tools/font_characters.py)
+    for weight in 700Bold:Bold 400Regular:Regular; do
+        pyftsubset "$pkg/${weight%%:*}/NunitoSans_${weight%%:*}.ttf" --text="$chars" \
+            --layout-features='*' --name-IDs='*' --name-languages='*' --name-legacy \
+            --notdef-outline --legacy-cmap --output-file="assets/fonts/NunitoSans-${weight#*:}.ttf" \
+            || die "pyftsubset failed on NunitoSans_${weight%%:*}.ttf"
+    done
     install -m 644 "$pkg/LICENSE_FONT" assets/fonts/OFL.txt
-    echo "fonts: NunitoSans-Bold.ttf NunitoSans-Regular.ttf OFL.txt"
+    echo "fonts: NunitoSans-Bold.ttf NunitoSans-Regular.ttf OFL.txt (subset to the game's characters)"
 fi
 
 # --- atlas --------------------------------------------------------------------
@@ -89,6 +101,7 @@ if wants atlas; then
     cmake --build "$WORK/packer" --target atlas_packer -j >/dev/null || die "cannot build atlas_packer"
     mkdir -p assets/pListFiles
     "$WORK/packer/atlas_packer" assets/pListFiles/game-assets-1 "$WORK/frames"
+    tools/recompress_pngs.sh assets/pListFiles/game-assets-1.png
 fi
 
 # --- sounds -------------------------------------------------------------------
@@ -106,6 +119,7 @@ if wants particles; then
         xmllint --noout art/particles/particle_shatter.plist || die "art/particles/particle_shatter.plist is not well-formed XML"
     fi
     install -m 644 art/particles/particle_shatter.plist assets/particleFiles/particle_shatter.plist
+    tools/recompress_pngs.sh assets/particleFiles/stick.png
     echo "particles: stick.png particle_shatter.plist"
 fi
 
@@ -118,5 +132,6 @@ if wants icons; then
             || die "rsvg-convert failed on art/icon/tallowbrine.svg"
     done
     install -m 644 art/icon/tallowbrine.svg assets/icons/tallowbrine.svg
+    tools/recompress_pngs.sh assets/icons/tallowbrine-*.png
     echo "icons: tallowbrine-{16..512}.png tallowbrine.svg"
 fi

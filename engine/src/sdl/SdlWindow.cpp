@@ -153,6 +153,10 @@ Size Window::defaultWindowFrame() {
 
 bool Window::setIcon(const std::string& pngFile) {
     if (!impl_->window) return true;
+#ifdef __EMSCRIPTEN__
+    // A page's icons are the manifest's; the window icons are left out of its asset pack.
+    (void)pngFile;
+#else
     SDL_Surface* icon = IMG_Load(pngFile.c_str());
     if (!icon) {
         logWarning("window", format("cannot read the window icon '%s': %s", pngFile.c_str(), IMG_GetError()));
@@ -160,6 +164,7 @@ bool Window::setIcon(const std::string& pngFile) {
     }
     SDL_SetWindowIcon(impl_->window, icon);
     SDL_FreeSurface(icon);
+#endif
     return true;
 }
 
