@@ -3,7 +3,8 @@
 //   context.newPage() -> page; context.close(); browser.close().
 // Chromium gives playwright-core's own objects. Firefox and WebKit give pages with the part of
 // playwright's page the portable tests use (goto, reload, url, evaluate, waitForFunction,
-// waitForTimeout, screenshot, close) and `pointer(phase, point)`, a real mouse in CSS pixels.
+// waitForTimeout, screenshot, close) and `pointer(phase, point)`, real input in CSS pixels (a
+// touch in Firefox; WebKitGTK's driver turns a touch into the mouse, so a mouse there).
 // Console and page errors go to `report(kind, text)`, kind 'console error' or 'page error'.
 import {chromium} from 'playwright-core';
 import puppeteer from 'puppeteer-core';
@@ -90,17 +91,12 @@ class FirefoxPage extends PortablePage {
   screenshot(options) { return this.page.screenshot(options); }
   close() { return this.page.close(); }
 
+  // A finger, as on Firefox for Android (its touches arrive as touch events).
   async pointer(phase, p) {
-    const mouse = this.page.mouse;
-    if (phase === 'down') {
-      await mouse.move(p.x, p.y);
-      await mouse.down();
-    } else if (phase === 'move') {
-      await mouse.move(p.x, p.y);
-    } else {
-      await mouse.move(p.x, p.y);
-      await mouse.up();
-    }
+    const touch = this.page.touchscreen;
+    if (phase === 'down') await touch.touchStart(p.x, p.y);
+    else if (phase === 'move') await touch.touchMove(p.x, p.y);
+    else await touch.touchEnd();
   }
 }
 

@@ -133,8 +133,8 @@ export async function designToPage(page, point) {
   }, [point[0], point[1]]);
 }
 
-/// Real input: touches through the DevTools protocol in Chromium, the mouse elsewhere (a page of
-/// engines.mjs has `pointer`). A finger down, straight moves a frame apart, up.
+/// Real input: touches through the DevTools protocol in Chromium, the engine's own pointer
+/// elsewhere (a page of engines.mjs has `pointer`). A finger down, straight moves a frame apart, up.
 export class Finger {
   constructor(page, press) {
     this.page = page;
