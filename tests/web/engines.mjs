@@ -63,12 +63,18 @@ const chromiumEngine = {
 
 // What portable tests call on a page beyond the engine's own calls.
 class PortablePage {
+  // Polled; a call that fails while the page navigates is tried again, as playwright's is.
   async waitForFunction(fn, arg, {timeout = 30000, polling = 100} = {}) {
     const until = Date.now() + timeout;
+    let failure = '';
     for (;;) {
-      const value = await this.evaluate(fn, arg);
-      if (value) return value;
-      if (Date.now() > until) throw new Error(`timed out after ${timeout} ms waiting for ${String(fn).slice(0, 120)}`);
+      try {
+        const value = await this.evaluate(fn, arg);
+        if (value) return value;
+      } catch (e) {
+        failure = ` (last call: ${e.message})`;
+      }
+      if (Date.now() > until) throw new Error(`timed out after ${timeout} ms waiting for ${String(fn).slice(0, 120)}${failure}`);
       await sleep(polling);
     }
   }
