@@ -10,7 +10,7 @@ import {chromium} from 'playwright-core';
 import puppeteer from 'puppeteer-core';
 import {Builder, Origin} from 'selenium-webdriver';
 import {spawn} from 'node:child_process';
-import {readFileSync, writeFileSync} from 'node:fs';
+import {readFileSync, readdirSync, rmSync, writeFileSync} from 'node:fs';
 import {createServer} from 'node:net';
 import {join} from 'node:path';
 
@@ -147,6 +147,7 @@ const PROBLEMS_KEY = 'tallowbrine-test-problems';
 // script before its own, which keeps every error in the tab's session storage (it outlives a
 // reload) for the harness to read.
 const WATCH_SCRIPT = `(() => {
+  window.tallowbrineTestWatch = true;
   const keep = (kind, text) => {
     try {
       const kept = JSON.parse(sessionStorage.getItem('${PROBLEMS_KEY}') || '[]');
@@ -169,8 +170,10 @@ const WATCH_SCRIPT = `(() => {
 export function addWatch(dir) {
   writeFileSync(join(dir, 'test-watch.js'), WATCH_SCRIPT);
   const html = readFileSync(join(dir, 'index.html'), 'utf8');
-  if (!/<head[^>]*>/i.test(html)) throw new Error('index.html has no <head> for the console watch');
+  if (!/<head[^>]*>/i.test(html)) throw new Failure('index.html has no <head> for the console watch');
   writeFileSync(join(dir, 'index.html'), html.replace(/<head[^>]*>/i, (head) => `${head}\n<script src="test-watch.js"></script>`));
+  // A precompressed copy of the old page would be served instead of the watched one.
+  for (const name of readdirSync(dir)) if (name.startsWith('index.html.')) rmSync(join(dir, name));
 }
 
 function freePort() {
@@ -281,13 +284,16 @@ const webkitEngine = {
         await driver.manage().window().setRect({width: inner.width, height: inner.height});
         const [innerWidth, innerHeight] = await driver.executeScript('return [innerWidth, innerHeight]');
         await driver.manage().window().setRect({width: 2 * inner.width - innerWidth, height: 2 * inner.height - innerHeight});
+        // A served page without the watch would pass whatever its console said: that fails too.
         const collect = webDriver.collect = async () => {
-          const kept = await driver.executeScript(`try {
-              const kept = sessionStorage.getItem('${PROBLEMS_KEY}');
-              sessionStorage.removeItem('${PROBLEMS_KEY}');
-              return kept;
-            } catch (e) { return null; }`).catch(() => null);
-          for (const {kind, text} of JSON.parse(kept || '[]')) report(kind, text);
+          const seen = await driver.executeScript(`if (location.protocol !== 'http:') return null;
+            const kept = sessionStorage.getItem('${PROBLEMS_KEY}');
+            sessionStorage.removeItem('${PROBLEMS_KEY}');
+            return JSON.stringify({watched: window.tallowbrineTestWatch === true, kept: JSON.parse(kept || '[]')});`).catch(() => null);
+          if (!seen) return;
+          const {watched, kept} = JSON.parse(seen);
+          if (!watched) report('page error', 'the console watch is not in the page, so its errors go unseen');
+          for (const {kind, text} of kept) report(kind, text);
         };
         let page = null;
         return {
