@@ -9,7 +9,8 @@
 #   build  run, plus the compiler, CMake and the -dev libraries (what scripts/run.sh needs)
 #   test   build, plus everything the test command and .ci/run use: GoogleTest, clang and its sanitizer runtime (fuzzers), the JDK (JVM tests), Xvfb, valgrind, and the
 #          checkers of the packaged desktop entry and metainfo; for the page's build and browser tests
-#          emscripten, tcl (the SQLite amalgamation), Chromium and node with npm
+#          emscripten, tcl (the SQLite amalgamation), node with npm and the browsers with their drivers:
+#          Chromium, Firefox ESR, and WebKitGTK's MiniBrowser with WebKitWebDriver
 #   all    test, plus what the benchmarks (LÖVE for the side-by-side sprite figures) and the scripts in tools/ use
 set -euo pipefail
 
@@ -34,6 +35,7 @@ TEST=(
   valgrind
   desktop-file-utils appstream
   emscripten tcl chromium nodejs
+  firefox-esr webkit2gtk-driver libwebkit2gtk-4.1-0
 )
 TOOLS=(
   libbenchmark-dev

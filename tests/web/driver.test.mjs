@@ -1,11 +1,12 @@
-// The driver in the page against the native program: the same scripts with the same seed on the
-// same frame (a 360x640 viewport at scale 2 is 720x1280) write the same JSON, exit alike and say
-// the same errors. The random generator's sequence shows in every dealt piece of these dumps.
+// The driver in the page against the native program, in every engine: the same scripts with the
+// same seed on the same frame (a 360x640 viewport at scale 2 is 720x1280; WebKit's window is
+// wider, and the native program takes whatever frame the page got) write the same JSON, exit
+// alike and say the same errors. The random generator's sequence shows in every dealt piece.
 import {execFileSync} from 'node:child_process';
 import {mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
-import {DRIVER_PHONE, check, checkEqual, comparePictures, describeDifference, driverRun, run, sourceDir} from './harness.mjs';
+import {DRIVER_PHONE, EVERY_ENGINE, check, checkEqual, comparePictures, describeDifference, driverRun, run, sourceDir} from './harness.mjs';
 
 const NATIVE = process.env.TALLOWBRINE_NATIVE || join(sourceDir, 'build/dev/app/tallowbrine');
 const SEED = 4242;
@@ -51,13 +52,13 @@ function differences(a, b, path, out = []) {
   return out;
 }
 
-function runNative(dataDir, script) {
+function runNative(dataDir, script, frame) {
   const out = mkdtempSync(join(tmpdir(), 'tallowbrine-native-'));
   writeFileSync(join(out, 'script.txt'), script);
   let exitCode = 0;
   let stderr = '';
   try {
-    execFileSync(NATIVE, ['--headless', '--script', 'script.txt', '--size', '720x1280', '--seed', String(SEED),
+    execFileSync(NATIVE, ['--headless', '--script', 'script.txt', '--size', `${frame.width}x${frame.height}`, '--seed', String(SEED),
                           '--data-dir', dataDir, '--assets', join(sourceDir, 'assets')],
                  {cwd: out, stdio: ['ignore', 'ignore', 'pipe'], env: {...process.env, SDL_AUDIODRIVER: 'dummy'}});
   } catch (e) {
@@ -84,8 +85,8 @@ run('driver: the page and the native program agree', async (s) => {
     let native;
     let page;
     for (const script of c.runs) {
-      native = runNative(dataDir, script);
       page = await driverRun(context, s.base, script, `&seed=${SEED}`);
+      native = runNative(dataDir, script, page.frame);
     }
     await context.close();
     rmSync(dataDir, {recursive: true, force: true});
@@ -113,4 +114,4 @@ run('driver: the page and the native program agree', async (s) => {
    }
   }
   check(failures.length === 0, failures.join('\n'));
-});
+}, {engines: EVERY_ENGINE});

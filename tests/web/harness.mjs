@@ -1,24 +1,28 @@
-// What every browser test shares: the served build, Debian's Chromium through playwright-core,
-// the phone and tablet profiles, real touches through the DevTools protocol, and a watch that
-// fails the test on any page error or console error.
-import {chromium} from 'playwright-core';
-import {mkdirSync} from 'node:fs';
+// What every browser test shares: the served build, a browser engine (Debian's Chromium through
+// playwright-core unless a test says it runs in every engine, see engines.mjs), the phone and
+// tablet profiles, real touches or a real pointer, and a watch that fails the test on any page
+// error or console error.
+import {cpSync, mkdirSync, mkdtempSync, rmSync} from 'node:fs';
+import {tmpdir} from 'node:os';
 import {dirname, join, resolve} from 'node:path';
 import {fileURLToPath} from 'node:url';
 import {startServer} from '../../scripts/serve-web.mjs';
+import {ENGINES, EVERY_ENGINE, Failure, addWatch, startDisplay, within} from './engines.mjs';
+
+export {EVERY_ENGINE, Failure};
 
 const here = dirname(fileURLToPath(import.meta.url));
 export const sourceDir = resolve(here, '../..');
 export const distDir = process.env.TALLOWBRINE_WEB_DIST || join(sourceDir, 'build/web/dist');
 export const capturesDir = process.env.TALLOWBRINE_WEB_CAPTURES || join(sourceDir, 'build/web/captures');
+// Each engine's run of a test file ends by then, cleaned up, passed or not.
+const TEST_SECONDS = Number(process.env.TALLOWBRINE_WEB_TEST_SECONDS || 480);
 
 export const PHONE = {viewport: {width: 412, height: 915}, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true};
 export const TABLET = {viewport: {width: 768, height: 1024}, deviceScaleFactor: 2, isMobile: true, hasTouch: true};
 export const TALL_TABLET = {viewport: {width: 800, height: 1280}, deviceScaleFactor: 2, isMobile: true, hasTouch: true};
 // 360x640 at scale 2 is the desktop's 720x1280 frame.
 export const DRIVER_PHONE = {viewport: {width: 360, height: 640}, deviceScaleFactor: 2, isMobile: true, hasTouch: true};
-
-export class Failure extends Error {}
 
 export function check(condition, message) {
   if (!condition) throw new Failure(message);
@@ -30,48 +34,84 @@ export function checkEqual(actual, expected, message) {
   if (a !== e) throw new Failure(`${message}: got ${a}, expected ${e}`);
 }
 
-/// A served build and a browser for one test file; `run` calls body(session) and reports.
-/// `session.expectErrors(pattern)` lets through console errors the test itself provokes.
-export async function run(name, body) {
-  const server = await startServer(distDir, {port: 0});
-  const base = `http://127.0.0.1:${server.address().port}/`;
-  const browser = await chromium.launch({executablePath: process.env.CHROMIUM || '/usr/bin/chromium', args: ['--no-sandbox']});
-  const problems = [];
-  const expected = [];
-  const session = {
-    base,
-    browser,
-    problems,
-    expectErrors(pattern) {
-      expected.push(pattern);
-    },
-    /// A fresh browser profile (its own IndexedDB, service worker and cache).
-    async context(profile = PHONE) {
-      const context = await browser.newContext(profile);
-      context.on('page', (page) => watch(page, problems, expected));
-      return context;
-    },
-  };
+/// Runs body(session) against a served build in a browser and reports; `engines` names where the
+/// test holds (default Chromium alone). `--engine=NAME` picks one of them, otherwise each runs
+/// in turn. `session.expectErrors(pattern)` lets through console errors the test itself
+/// provokes; `session.context(profile)` is a fresh browser profile (its own IndexedDB, service
+/// worker and cache) shaped as near the profile as the engine allows (`window.tallowbrine.frame`
+/// says what it got).
+export async function run(name, body, {engines = ['chromium']} = {}) {
+  const asked = process.argv.slice(2).find((a) => a.startsWith('--engine='))?.slice('--engine='.length);
+  if (asked && !engines.includes(asked)) {
+    console.log(`FAIL ${name}: runs in ${engines.join(', ')}, not in '${asked}'`);
+    process.exit(2);
+  }
   let failed = false;
-  try {
-    await body(session);
-    if (problems.length) throw new Failure('page or console errors:\n  ' + problems.join('\n  '));
-    console.log(`PASS ${name}`);
-  } catch (e) {
-    failed = true;
-    console.log(`FAIL ${name}: ${e instanceof Failure ? e.message : e.stack}`);
-  } finally {
-    await browser.close();
-    server.close();
+  for (const engine of asked ? [asked] : engines) {
+    if (!await runIn(ENGINES[engine], name, body)) failed = true;
   }
   process.exit(failed ? 1 : 0);
 }
 
-function watch(page, problems, expected) {
-  page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
-  page.on('console', (m) => {
-    if (m.type() === 'error' && !expected.some((p) => p.test(m.text()))) problems.push(`console error: ${m.text()}`);
+async function runIn(engine, name, body) {
+  const problems = [];
+  const expected = [];
+  const report = (kind, text) => {
+    if (kind === 'console error' && expected.some((p) => p.test(text))) return;
+    problems.push(`${kind}: ${text}`);
+  };
+  // Whatever was started, so a failure anywhere (even while starting) still stops it all; what a
+  // body that ran out of time starts later ends with the process.
+  const started = {};
+  process.once('exit', () => {
+    started.browser?.kill?.();
+    started.display?.kill();
   });
+  let passed = false;
+  try {
+    await within(TEST_SECONDS * 1000, (async () => {
+      let root = distDir;
+      if (engine.watchesInPage) {
+        started.copy = root = mkdtempSync(join(tmpdir(), `tallowbrine-${engine.name}-`));
+        cpSync(distDir, root, {recursive: true});
+        addWatch(root);
+      }
+      started.server = await startServer(root, {port: 0});
+      if (engine.needsDisplay) started.display = await startDisplay();
+      started.browser = await engine.launch({report, display: started.display?.display});
+      const session = {
+        base: `http://127.0.0.1:${started.server.address().port}/`,
+        engine: engine.name,
+        browser: started.browser.playwright,
+        problems,
+        expectErrors(pattern) {
+          expected.push(pattern);
+        },
+        context: (profile = PHONE) => started.browser.context(profile),
+      };
+      await body(session);
+      // What a WebKit page kept since its last navigation is read when its browser closes.
+      await started.browser.close();
+      started.browser.closed = true;
+      if (engine.quietFailedLoads) {
+        for (const r of started.server.stats.requests) if (r.status >= 400) report('console error', `failed to load ${r.url}: ${r.status}`);
+      }
+      if (problems.length) throw new Failure('page or console errors:\n  ' + problems.join('\n  '));
+    })(), `timed out after ${TEST_SECONDS} s`);
+    passed = true;
+    console.log(`PASS ${name} [${engine.name}]`);
+  } catch (e) {
+    console.log(`FAIL ${name} [${engine.name}]: ${e instanceof Failure ? e.message : e.stack || e}`);
+  } finally {
+    if (started.browser && !started.browser.closed) {
+      await within(30000, started.browser.close(), 'the browser did not close').catch((e) => console.log(`  ${e.message}`));
+    }
+    started.browser?.kill?.();
+    await started.display?.stop();
+    started.server?.close();
+    if (started.copy) rmSync(started.copy, {recursive: true, force: true});
+  }
+  return passed;
 }
 
 /// Opens the page and waits until the program has started (or shown a notice).
@@ -93,50 +133,53 @@ export async function designToPage(page, point) {
   }, [point[0], point[1]]);
 }
 
-/// Real touches through the browser's input: a finger down, straight moves a frame apart, up.
+/// Real input: touches through the DevTools protocol in Chromium, the engine's own pointer
+/// elsewhere (a page of engines.mjs has `pointer`). A finger down, straight moves a frame apart, up.
 export class Finger {
-  constructor(page, cdp) {
+  constructor(page, press) {
     this.page = page;
-    this.cdp = cdp;
+    this.press = press;  // (phase 'down' | 'move' | 'up', point in CSS pixels)
   }
 
   static async on(page) {
-    return new Finger(page, await page.context().newCDPSession(page));
-  }
-
-  async touch(type, p) {
-    await this.cdp.send('Input.dispatchTouchEvent', {type, touchPoints: type === 'touchEnd' ? [] : [{x: p.x, y: p.y, id: 1}]});
+    if (page.pointer) return new Finger(page, (phase, p) => page.pointer(phase, p));
+    const cdp = await page.context().newCDPSession(page);
+    const types = {down: 'touchStart', move: 'touchMove', up: 'touchEnd'};
+    return new Finger(page, (phase, p) =>
+      cdp.send('Input.dispatchTouchEvent', {type: types[phase], touchPoints: phase === 'up' ? [] : [{x: p.x, y: p.y, id: 1}]}));
   }
 
   async drag(from, to, seconds = 0.4) {
     const a = await designToPage(this.page, from);
     const b = await designToPage(this.page, to);
-    await this.touch('touchStart', a);
+    await this.press('down', a);
     const steps = Math.max(1, Math.round(seconds * 60));
     for (let i = 1; i <= steps; ++i) {
       const t = i / steps;
-      await this.touch('touchMove', {x: a.x + (b.x - a.x) * t, y: a.y + (b.y - a.y) * t});
+      await this.press('move', {x: a.x + (b.x - a.x) * t, y: a.y + (b.y - a.y) * t});
       await this.page.waitForTimeout(16);
     }
-    await this.touch('touchEnd', b);
+    await this.press('up', b);
   }
 
   async tap(at) {
     const p = await designToPage(this.page, at);
-    await this.touch('touchStart', p);
+    await this.press('down', p);
     await this.page.waitForTimeout(50);
-    await this.touch('touchEnd', p);
+    await this.press('up', p);
   }
 }
 
 /// Runs a script through the page's driver (a page opened with ?driver in `context`).
+/// The result carries the page's `frame` too.
 export async function driverRun(context, base, script, query = '') {
   const page = await context.newPage();
   await page.goto(`${base}?driver${query}`);
   await page.waitForFunction(() => window.tallowbrine && window.tallowbrine.state === 'driver', null, {timeout: 30000});
   const result = await page.evaluate((s) => window.tallowbrine.run(s), script);
+  const frame = await page.evaluate(() => window.tallowbrine.frame);
   await page.close();
-  return result;
+  return {...result, frame};
 }
 
 /// The node tree of a driver dump, flattened.
