@@ -1,0 +1,21 @@
+#include "server/ReplayVerifier.h"
+
+#include "game/model/Replay.h"
+
+namespace scores {
+
+Verdict ReplayVerifier::verify(std::string_view record) const {
+    const model::ReplayResult r = model::replayRecord(record);
+    Verdict v;
+    v.consistent = r.consistent;
+    v.error = r.error;
+    v.mode = r.mode;
+    v.seed = r.seed;
+    v.score = r.score;
+    v.reason = r.reason;
+    v.hintsUsed = r.hintsUsed;
+    v.frames = r.frames;
+    return v;
+}
+
+} // namespace scores
