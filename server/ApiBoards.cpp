@@ -40,6 +40,7 @@ void writeEntries(JsonWriter& w, const std::vector<BoardEntry>& entries) {
 ApiResponse Api::board(const ApiRequest& request, const std::string& modeText, const std::string& query) {
     const int mode = modeNumber(modeText);
     if (mode == 0) return refusal(404, "no such board: the modes are endless, moves and timed");
+    if (!wellEncoded(query)) return refusal(400, "the query is not well encoded");
     const std::string period = queryValue(query, "period").value_or("all");
     const int64_t now = clock_.nowMs();
     BoardKey key{mode, Period::All, 0};

@@ -50,14 +50,13 @@ NameRules::Checked NameRules::check(std::string_view utf8) const {
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
     if (U_FAILURE(status)) return {"", "names cannot be checked"};
-    // ICU turns ill-formed UTF-8 into U+FFFD, which is then refused as undrawable or checked below.
+    // Ill-formed UTF-8 becomes U+FFFD, which the fonts do not draw.
     const icu::UnicodeString raw = icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
     icu::UnicodeString name = nfc->normalize(raw, status);
     if (U_FAILURE(status)) return {"", "name is not valid text"};
     name.trim();
     for (int32_t i = 0; i < name.length(); i = name.moveIndex32(i, 1)) {
         const UChar32 c = name.char32At(i);
-        if (c == 0xFFFD && raw.indexOf(static_cast<UChar>(0xFFFD)) < 0) return {"", "name is not valid UTF-8"};
         switch (u_charType(c)) {
         case U_CONTROL_CHAR: return {"", "name has a control character"};
         case U_FORMAT_CHAR: return {"", "name has a format character"};

@@ -21,16 +21,20 @@ std::variant<rapidjson::Document, ApiResponse> jsonBody(const ApiRequest& reques
     rapidjson::Document doc;
     // Nesting is bounded by the body's size limit; RapidJSON's iterative parser keeps deep
     // nesting off the stack.
-    doc.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseStopWhenDoneFlag>(request.body.data(),
-                                                                                  request.body.size());
+    doc.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag>(request.body.data(), request.body.size());
     if (doc.HasParseError())
         return refusal(400, std::string("the body is not JSON: ") + rapidjson::GetParseError_En(doc.GetParseError()) +
                                 " at byte " + std::to_string(doc.GetErrorOffset()));
-    for (size_t i = doc.GetErrorOffset(); i < request.body.size(); ++i)
-        if (!std::isspace(static_cast<unsigned char>(request.body[i])))
-            return refusal(400, "the body has more after its JSON value");
     if (!doc.IsObject()) return refusal(400, "the body is not a JSON object");
     return doc;
+}
+
+bool wellEncoded(std::string_view query) {
+    for (size_t i = 0; i < query.size(); ++i)
+        if (query[i] == '%' && (i + 2 >= query.size() || !std::isxdigit(static_cast<unsigned char>(query[i + 1])) ||
+                                !std::isxdigit(static_cast<unsigned char>(query[i + 2]))))
+            return false;
+    return true;
 }
 
 std::optional<std::string> queryValue(std::string_view query, std::string_view name) {

@@ -15,6 +15,9 @@ std::variant<rapidjson::Document, ApiResponse> jsonBody(const ApiRequest& reques
 /// "application/json", with or without parameters such as a charset.
 bool isJsonContentType(std::string_view contentType);
 
+/// Every % of the query starts a two-digit escape.
+bool wellEncoded(std::string_view query);
+
 /// A query's value by name, percent-decoded; nothing when absent or badly encoded.
 std::optional<std::string> queryValue(std::string_view query, std::string_view name);
 
