@@ -141,6 +141,8 @@ ApiResponse Api::submitGame(const ApiRequest& request, const std::string& gameId
 
     const Verdict verdict = verifier_.verify(request.body);
     if (!verdict.consistent) return refusal(422, "the record does not replay: " + verdict.error);
+    // A resumed session starts from a board and score only the client vouches for.
+    if (verdict.resumed) return refusal(422, "a resumed session cannot be proven: send a game from its start");
     if (verdict.mode != modeName(game->mode) || verdict.seed != game->seed)
         return refusal(422, "the record's replay is not of its ticket's game");
 

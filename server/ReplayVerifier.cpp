@@ -5,7 +5,9 @@
 namespace scores {
 
 Verdict ReplayVerifier::verify(std::string_view record) const {
-    const model::ReplayResult r = model::replayRecord(record);
+    model::ReplayLimits limits;
+    limits.maxBytes = maxBytes_;
+    const model::ReplayResult r = model::replayRecord(record, limits);
     Verdict v;
     v.consistent = r.consistent;
     v.error = r.error;
@@ -15,6 +17,7 @@ Verdict ReplayVerifier::verify(std::string_view record) const {
     v.reason = r.reason;
     v.hintsUsed = r.hintsUsed;
     v.frames = r.frames;
+    v.resumed = r.resumed;
     return v;
 }
 

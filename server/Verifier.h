@@ -15,6 +15,7 @@ struct Verdict {
     std::string reason;
     int hintsUsed = 0;
     int64_t frames = 0;
+    bool resumed = false;  // a resumed endless session: its start is the client's word
 };
 
 class RecordVerifier {

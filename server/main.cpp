@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
         const NameRules names = NameRules::fromFonts(fonts);
         auto store = openStore(options.db, options.threads);
         const SystemClock clock;
-        const ReplayVerifier verifier;
+        const ReplayVerifier verifier(options.http.maxBodyBytes);
         Api api(*store, verifier, clock, names, options.api);
 
         boost::asio::io_context io;

@@ -77,7 +77,7 @@ void ApiFixture::SetUp() {
     store = freshStore(GetParam());
     names = std::make_unique<NameRules>(NameRules::fromFonts(
         {TALLOWBRINE_SOURCE_DIR "/assets/fonts/NunitoSans-Bold.ttf", TALLOWBRINE_SOURCE_DIR "/assets/fonts/NunitoSans-Regular.ttf"}));
-    api = std::make_unique<Api>(*store, verifier, clock, *names, config());
+    api = std::make_unique<Api>(*store, recordVerifier(), clock, *names, config());
 }
 
 Reply ApiFixture::call(const std::string& method, const std::string& target, const std::string& body,

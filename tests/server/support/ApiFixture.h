@@ -49,6 +49,8 @@ protected:
 
     void SetUp() override;
     virtual ApiConfig config() const;
+    /// The scripted verifier; the replay tests give the game's own.
+    virtual const RecordVerifier& recordVerifier() const { return verifier; }
 
     Reply call(const std::string& method, const std::string& target, const std::string& body = "",
                const std::string& secret = "", const std::string& contentType = "application/json",
