@@ -46,7 +46,8 @@ Options parseOptions(int argc, char** argv) {
         if (!splitListen(o.listen, address, port))
             throw CLI::ValidationError("--listen", "must be ADDRESS:PORT, e.g. 127.0.0.1:8080");
     } catch (const CLI::ParseError& e) {
-        std::exit(app.exit(e));
+        // Help is a success; anything else a usage error, as the game's own program has it.
+        std::exit(app.exit(e) == 0 ? 0 : 2);
     }
     return o;
 }
