@@ -19,9 +19,20 @@ class ReplayTest : public ApiFixture {
 protected:
     const RecordVerifier& recordVerifier() const override { return replay; }
 
-    // Tickets a game of the mode, plays it on the ticket's seed and hands both back.
+    // A ticket for a game of the mode on a seed of the test's (so every run plays the same games),
+    // and that game played.
     std::pair<Ticket, model::Record> played(int mode, uint32_t policy) {
         Ticket t = ticket(modeName(mode));
+        GameRow g;
+        g.id = "fixed" + std::to_string(++games);
+        g.playerId = t.player;
+        g.mode = mode;
+        g.seed = 7919 * policy + static_cast<uint32_t>(mode);
+        g.createdMs = clock.nowMs();
+        g.expiresMs = g.createdMs + 3'600'000;
+        store->createGame(g);
+        t.id = g.id;
+        t.seed = g.seed;
         model::Record record = model::playGame(mode, t.seed, policy);
         if (mode == model::kModeTimed) clock.advanceMs(150'000);
         return {t, record};
@@ -32,6 +43,7 @@ protected:
     }
 
     ReplayVerifier replay;
+    int games = 0;
 };
 
 TEST_P(ReplayTest, ThePlayersRecordsAreTakenWithTheirOwnScores) {
@@ -52,20 +64,21 @@ TEST_P(ReplayTest, ARecordChangedByOneEventOneDealOrOnePointIsRefused) {
         {"one point more", [](model::Record& r) { return ++r.end->score, true; }},
         {"one point less", [](model::Record& r) { return --r.end->score, true; }},
         // The last placement: an early one may be undone later (a grenade, a clear along
-        // another line), and a record that plays out the same is the same game.
-        {"a placement turned once more", [](model::Record& r) {
+        // another line, taps that turn its cell round), and a record that plays out the same is
+        // the same game.
+        {"the last placement from the other slot", [](model::Record& r) {
              for (auto e = r.events.rbegin(); e != r.events.rend(); ++e)
-                 if (e->kind == model::EventKind::Place) return e->turn = (e->turn + 1) % 4, true;
+                 if (e->kind == model::EventKind::Place) return e->slot = 1 - e->slot, true;
              return false;
          }},
-        {"a placement on the next cell", [](model::Record& r) {
+        {"the last placement on the next cell", [](model::Record& r) {
              for (auto e = r.events.rbegin(); e != r.events.rend(); ++e)
                  if (e->kind == model::EventKind::Place) return e->cell = (e->cell + 1) % 9, true;
              return false;
          }},
-        {"a tap dropped", [](model::Record& r) {
-             for (auto it = r.events.begin(); it != r.events.end(); ++it)
-                 if (it->kind == model::EventKind::Tap) return r.events.erase(it), true;
+        {"the last tap dropped", [](model::Record& r) {
+             for (auto it = r.events.rbegin(); it != r.events.rend(); ++it)
+                 if (it->kind == model::EventKind::Tap) return r.events.erase(std::next(it).base()), true;
              return false;
          }},
         {"a dealt piece of another colour", [](model::Record& r) {
