@@ -22,7 +22,7 @@ std::string fillSql(bool postgres, long games, long players, int64_t nowMs) {
     return "WITH RECURSIVE q(p) AS (SELECT 1 UNION ALL SELECT p + 1 FROM q WHERE p < " + np + ") "
            "INSERT INTO players (id, secret_hash, name, created_ms) "
            "SELECT " + hex + ", 'bench' || p, 'Player ' || p, " + now + " FROM q;\n"
-           "WITH RECURSIVE q(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM q WHERE i < " + n + "), "
+           "WITH RECURSIVE q(i) AS (SELECT CAST(1 AS BIGINT) UNION ALL SELECT i + 1 FROM q WHERE i < " + n + "), "
            "g(i, p, h) AS (SELECT i, 1 + (i * 7919) % " + np + ", (i * 2654435761) % 1000003 FROM q) "
            "INSERT INTO games (id, player_id, mode, seed, day, created_ms, expires_ms, score, hints, body_hash, scored_ms) "
            "SELECT 'bench' || i, " + hex + ", 1 + i % 3, h, NULL, " + now + " - (h % 28) * 86400000 - i % 86400000, "

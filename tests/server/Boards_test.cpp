@@ -43,17 +43,22 @@ TEST_P(BoardTest, TheTopIsEachPlayersBestWithTiesSharingARank) {
 TEST_P(BoardTest, AroundAPlayerAreTheEntriesJustAboveAndBelow) {
     std::vector<Ticket> players;
     for (int s = 10; s <= 100; s += 10) players.push_back(play("moves", s));
-    const Ticket& me = players[4];  // 50, rank 6
+    // Ties, one of them reaching past the window: 60 60 60 (5) 50 (8) 40 40 (9).
+    for (int s : {60, 60, 40}) play("moves", s);
+    const Ticket& me = players[4];  // 50
     const Reply r = get("/v1/boards/moves?period=all&player=" + me.player);
     ASSERT_EQ(r.status, 200) << r.raw.body;
     EXPECT_EQ(r.json["player"]["entry"]["score"].GetInt(), 50);
-    EXPECT_EQ(r.json["player"]["entry"]["rank"].GetInt(), 6);
-    EXPECT_EQ(scoresOf(r.json["player"]["around"]), (std::vector<int>{70, 60, 40, 30}));
-    EXPECT_EQ(ranksOf(r.json["player"]["around"]), (std::vector<int>{4, 5, 7, 8}));
+    EXPECT_EQ(r.json["player"]["entry"]["rank"].GetInt(), 8);
+    EXPECT_EQ(scoresOf(r.json["player"]["around"]), (std::vector<int>{60, 60, 40, 40}));
+    EXPECT_EQ(ranksOf(r.json["player"]["around"]), (std::vector<int>{5, 5, 9, 9}));
 
+    const Reply first = get("/v1/boards/moves?player=" + players[9].player);
+    EXPECT_EQ(ranksOf(first.json["player"]["around"]), (std::vector<int>{2, 3}));
     // The last has nothing below; a player without a game has no entry.
     const Reply last = get("/v1/boards/moves?player=" + players[0].player);
     EXPECT_EQ(scoresOf(last.json["player"]["around"]), (std::vector<int>{30, 20}));
+    EXPECT_EQ(ranksOf(last.json["player"]["around"]), (std::vector<int>{11, 12}));
     const Ticket idle = ticket("moves");
     const Reply none = get("/v1/boards/moves?player=" + idle.player);
     EXPECT_TRUE(none.json["player"]["entry"].IsNull());
