@@ -51,8 +51,10 @@ constexpr Statement kBelow{"below",
     "SELECT b.player_id, p.name, b.score, b.hints FROM bests b JOIN players p ON p.id = b.player_id "
     "WHERE b.mode = $1 AND b.period = $2 AND b.period_key = $3 AND (b.score, b.player_id) < ($4, $5) "
     "ORDER BY b.score DESC, b.player_id DESC LIMIT $6"};
-constexpr Statement kAhead{"ahead",
-    "SELECT COUNT(*) FROM bests WHERE mode = $1 AND period = $2 AND period_key = $3 AND (score, player_id) > ($4, $5)"};
+// Ties ahead of an entry in board order; split from the count of higher scores so that both are
+// plain ranges of the index.
+constexpr Statement kTiesAhead{"ties_ahead",
+    "SELECT COUNT(*) FROM bests WHERE mode = $1 AND period = $2 AND period_key = $3 AND score = $4 AND player_id > $5"};
 constexpr Statement kRank{"rank",
     "SELECT COUNT(*) FROM bests WHERE mode = $1 AND period = $2 AND period_key = $3 AND score > $4"};
 
@@ -262,27 +264,30 @@ std::optional<BoardEntry> SqlStore::entryOf(const BoardKey& board, const std::st
 
 std::vector<BoardEntry> SqlStore::around(const BoardKey& board, const BoardEntry& me, int count) {
     std::vector<SqlRow> above, below;
-    int64_t firstAhead = 0;
+    int64_t tiesAhead = 0;
+    BoardEntry first;
     {
         Lease db(*this);
         auto params = boardParams(board);
         params.insert(params.end(), {int64_t{me.score}, me.playerId, int64_t{count}});
         above = (*db).query(kAbove, params);
         below = (*db).query(kBelow, params);
-        // The window is contiguous in board order, so one count places its first entry and the
-        // order places the rest: a count or two a request, not one per entry.
-        const BoardEntry first = above.empty() ? me : entryFrom(above.back());
+        // The window is contiguous in board order, so placing its first entry places the rest:
+        // two counts a request, not one per entry.
+        first = above.empty() ? me : entryFrom(above.back());
         auto firstParams = boardParams(board);
         firstParams.insert(firstParams.end(), {int64_t{first.score}, first.playerId});
-        firstAhead = toInt((*db).query(kAhead, firstParams)[0][0]);
+        tiesAhead = toInt((*db).query(kTiesAhead, firstParams)[0][0]);
     }
+    first.rank = above.empty() && me.rank > 0 ? me.rank : rankOf(board, first.score);
+    const int64_t firstAhead = first.rank - 1 + tiesAhead;
     std::vector<BoardEntry> window;
     for (auto it = above.rbegin(); it != above.rend(); ++it) window.push_back(entryFrom(*it));
     window.push_back(me);
     for (const auto& r : below) window.push_back(entryFrom(r));
     // Competition ranking: an entry with a lower score than the one before it is ranked by its
     // place; a tie shares the rank before it. The first entry needs its own count.
-    window[0].rank = above.empty() && me.rank > 0 ? me.rank : rankOf(board, window[0].score);
+    window[0].rank = first.rank;
     for (size_t i = 1; i < window.size(); ++i)
         window[i].rank = window[i].score == window[i - 1].score ? window[i - 1].rank
                                                                  : firstAhead + static_cast<int64_t>(i) + 1;
