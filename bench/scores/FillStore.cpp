@@ -49,7 +49,9 @@ void fillStore(const std::string& db, long games, long players, int64_t nowMs) {
     conn->beginWrite();
     conn->runScript(fillSql(postgres, games, players, nowMs));
     conn->commit();
-    if (!postgres) conn->runScript("PRAGMA wal_checkpoint(TRUNCATE)");
+    // What autovacuum would do in a while: the visibility map lets counts read the index alone.
+    if (postgres) conn->runScript("VACUUM ANALYZE");
+    else conn->runScript("PRAGMA wal_checkpoint(TRUNCATE)");
 }
 
 } // namespace scores::bench
