@@ -90,7 +90,7 @@ ApiResponse Api::route(const ApiRequest& request) {
     const auto& m = request.method;
 
     if (path == "/healthz") {
-        if (m != "GET" && m != "HEAD") return refusal(405, "method not allowed");
+        if (m != "GET") return refusal(405, "method not allowed");
         return jsonReply(200, [&](JsonWriter& w) {
             w.Key("status");
             w.String("ok");

@@ -55,8 +55,22 @@ constexpr Statement kBelow{"below",
 // plain ranges of the index.
 constexpr Statement kTiesAhead{"ties_ahead",
     "SELECT COUNT(*) FROM bests WHERE mode = $1 AND period = $2 AND period_key = $3 AND score = $4 AND player_id > $5"};
+// A rank: the entries of the bands above the score's, and those above it in its own band.
+constexpr int kBandPoints = 100;
 constexpr Statement kRank{"rank",
-    "SELECT COUNT(*) FROM bests WHERE mode = $1 AND period = $2 AND period_key = $3 AND score > $4"};
+    "SELECT (SELECT COALESCE(SUM(entries), 0) FROM board_counts WHERE mode = $1 AND period = $2 AND period_key = $3 "
+    "AND band > $5) + (SELECT COUNT(*) FROM bests WHERE mode = $1 AND period = $2 AND period_key = $3 AND score > $4 "
+    "AND score < $6)"};
+// A player's submissions are stored one at a time (this row lock), so a best and its band count
+// change together.
+constexpr Statement kLockPlayer{"lock_player", "UPDATE players SET created_ms = created_ms WHERE id = $1"};
+constexpr Statement kBestOf{"best_of",
+    "SELECT score FROM bests WHERE mode = $1 AND period = $2 AND period_key = $3 AND player_id = $4"};
+constexpr Statement kBandUp{"band_up",
+    "INSERT INTO board_counts (mode, period, period_key, band, entries) VALUES ($1, $2, $3, $4, 1) "
+    "ON CONFLICT (mode, period, period_key, band) DO UPDATE SET entries = board_counts.entries + 1"};
+constexpr Statement kBandDown{"band_down",
+    "UPDATE board_counts SET entries = entries - 1 WHERE mode = $1 AND period = $2 AND period_key = $3 AND band = $4"};
 
 int64_t toInt(const std::optional<std::string>& v) { return v ? std::stoll(*v) : 0; }
 
@@ -212,10 +226,24 @@ bool SqlStore::storeScore(const ScoreWrite& w) {
     return inTransaction(db, [&] {
         if (db.execute(kScoreGame, {w.gameId, int64_t{w.score}, int64_t{w.hints}, w.bodyHash, w.scoredMs}) != 1)
             return false;
+        db.execute(kLockPlayer, {w.playerId});
         for (const BoardKey& b : w.boards) {
+            auto key = boardParams(b);
+            key.emplace_back(w.playerId);
+            const auto old = db.query(kBestOf, key);
+            const std::optional<int64_t> oldScore = old.empty() ? std::nullopt : std::optional(toInt(old[0][0]));
+            if (oldScore && *oldScore >= w.score) continue;
             auto params = boardParams(b);
             params.insert(params.end(), {w.playerId, int64_t{w.score}, int64_t{w.hints}, w.gameId});
             db.execute(kUpsertBest, params);
+            if (oldScore) {
+                auto down = boardParams(b);
+                down.emplace_back(*oldScore / kBandPoints);
+                db.execute(kBandDown, down);
+            }
+            auto up = boardParams(b);
+            up.emplace_back(int64_t{w.score / kBandPoints});
+            db.execute(kBandUp, up);
         }
         return true;
     });
@@ -223,8 +251,9 @@ bool SqlStore::storeScore(const ScoreWrite& w) {
 
 int64_t SqlStore::rankOf(const BoardKey& board, int score) {
     Lease db(*this);
+    const int64_t band = score / kBandPoints;
     auto params = boardParams(board);
-    params.emplace_back(int64_t{score});
+    params.insert(params.end(), {int64_t{score}, band, (band + 1) * kBandPoints});
     return 1 + toInt((*db).query(kRank, params)[0][0]);
 }
 

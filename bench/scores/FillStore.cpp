@@ -35,6 +35,8 @@ std::string fillSql(bool postgres, long games, long players, int64_t nowMs) {
            "INSERT INTO bests (mode, period, period_key, player_id, score, hints, game_id) "
            "SELECT mode, 2, created_ms / 86400000, player_id, MAX(score), 0, MIN(id) FROM games "
            "GROUP BY mode, created_ms / 86400000, player_id;\n"
+           "INSERT INTO board_counts (mode, period, period_key, band, entries) "
+           "SELECT mode, period, period_key, score / 100, COUNT(*) FROM bests GROUP BY mode, period, period_key, score / 100;\n"
            "ANALYZE;\n";
 }
 

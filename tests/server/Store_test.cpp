@@ -51,6 +51,36 @@ TEST_P(StoreTest, AGameStoredByManyAtOnceIsScoredOnce) {
     EXPECT_EQ("hash" + std::to_string(*game->score - 100), game->bodyHash);
 }
 
+TEST_P(StoreTest, RanksFollowTheBestsAsTheyImprove) {
+    auto store = freshStore(GetParam(), 1);
+    const BoardKey board{2, Period::All, 0};
+    // Players improving across bands, equalling and falling short of their bests.
+    const std::pair<int, int> games[] = {{1, 90}, {2, 100}, {3, 250}, {1, 199}, {4, 100}, {2, 99}, {5, 1000},
+                                         {3, 250}, {6, 0},  {1, 300}, {7, 199}, {4, 1200}, {8, 101}};
+    int n = 0;
+    for (const auto& [player, score] : games) {
+        char id[17];
+        std::snprintf(id, sizeof id, "%016x", player);
+        if (!store->playerName(id)) store->createPlayer(id, id, "P", 0);
+        GameRow g;
+        g.id = "g" + std::to_string(++n);
+        g.playerId = id;
+        g.mode = 2;
+        ASSERT_TRUE(store->createGame(g));
+        ASSERT_TRUE(store->storeScore({g.id, id, score, 0, "h", 0, {board}}));
+    }
+    const auto all = store->top(board, 100);
+    ASSERT_EQ(all.size(), 8u);
+    std::vector<int> bests;
+    for (const auto& e : all) bests.push_back(e.score);
+    EXPECT_EQ(bests, (std::vector<int>{1200, 1000, 300, 250, 199, 101, 100, 0}));
+    for (int score : {0, 50, 99, 100, 101, 150, 199, 200, 250, 300, 999, 1000, 1200, 5000}) {
+        int64_t higher = 0;
+        for (int b : bests) higher += b > score;
+        EXPECT_EQ(store->rankOf(board, score), higher + 1) << score;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, StoreTest, ::testing::Values("sqlite", "postgresql"), storeName);
 
 } // namespace
