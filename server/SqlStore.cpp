@@ -231,14 +231,15 @@ bool SqlStore::storeScore(const ScoreWrite& w) {
             auto key = boardParams(b);
             key.emplace_back(w.playerId);
             const auto old = db.query(kBestOf, key);
-            const std::optional<int64_t> oldScore = old.empty() ? std::nullopt : std::optional(toInt(old[0][0]));
-            if (oldScore && *oldScore >= w.score) continue;
+            const bool hadBest = !old.empty();
+            const int64_t oldScore = hadBest ? toInt(old[0][0]) : 0;
+            if (hadBest && oldScore >= w.score) continue;
             auto params = boardParams(b);
             params.insert(params.end(), {w.playerId, int64_t{w.score}, int64_t{w.hints}, w.gameId});
             db.execute(kUpsertBest, params);
-            if (oldScore) {
+            if (hadBest) {
                 auto down = boardParams(b);
-                down.emplace_back(*oldScore / kBandPoints);
+                down.emplace_back(oldScore / kBandPoints);
                 db.execute(kBandDown, down);
             }
             auto up = boardParams(b);
