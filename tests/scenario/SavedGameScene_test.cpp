@@ -76,7 +76,7 @@ TEST_F(SavedGameSceneTest, APieceSavedAloneComesBackInSlotZero) {
     EXPECT_EQ(piece(1)->getLocalZOrder(), 1);
 
     // Saved with its slot 0 empty, the board keeps just the piece of slot 1, which returns in slot 0.
-    piece(0)->removeFromParent();
+    scene->restoreOption(0, std::nullopt);
     SticksGroup* second = piece(1);
     const SavedSticks secondSticks = recordsOf(scene->buildSavedGame().options.at(0));
     ASSERT_EQ(second, piece(1));
