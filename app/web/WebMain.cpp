@@ -3,7 +3,9 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -16,10 +18,12 @@
 #include "app/desktop/AnalyticsLog.h"
 #include "app/web/PageBridge.h"
 #include "engine/Director.h"
+#include "engine/FileUtils.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Texture.h"
 #include "engine/Window.h"
 #include "game/platform/AppDelegate.h"
+#include "game/progress/GameRecords.h"
 
 namespace {
 
@@ -39,6 +43,14 @@ int g_framesRecorded = 0;
 
 // The longest step one frame takes: a tab that was asleep must not fast-forward the game.
 constexpr double kMaxFrameSeconds = 0.25;
+// The game moves in whole frames of 1/60 s, as in the window and headless, so a game's record
+// means the same everywhere; a callback runs as many as the time that passed owes (a 120 Hz
+// display every other one), at most a few, and a slow device plays slower rather than skipping.
+constexpr double kStepSeconds = 1.0 / 60;
+constexpr int kMaxStepsPerCallback = 4;
+// A callback a little early still runs its frame; the difference is carried.
+constexpr double kEarlySlack = 0.002;
+double g_owedSeconds = 0;
 
 uint64_t presentedFrames() {
     engine::Director* director = engine::Director::getInstanceIfExists();
@@ -56,7 +68,13 @@ void frame() {
     g_lastFrameMs = now;
     if (dt > kMaxFrameSeconds) dt = kMaxFrameSeconds;
     const uint64_t presentedBefore = presentedFrames();
-    const bool goesOn = g_game && g_game->stepFrame(static_cast<float>(dt));
+    g_owedSeconds += dt;
+    bool goesOn = g_game != nullptr;
+    for (int steps = 0; goesOn && steps < kMaxStepsPerCallback && g_owedSeconds >= kStepSeconds - kEarlySlack; ++steps) {
+        goesOn = g_game->stepFrame(static_cast<float>(kStepSeconds));
+        g_owedSeconds -= kStepSeconds;
+    }
+    if (g_owedSeconds > kStepSeconds) g_owedSeconds = kStepSeconds;
     const bool presented = presentedFrames() != presentedBefore;
     g_frames[g_framesRecorded++ % kFrameRecords] = {now, emscripten_get_now() - now, presented,
                                                     presented ? lastDrawCalls() : 0};
@@ -150,6 +168,18 @@ EMSCRIPTEN_KEEPALIVE const char* tallowbrine_renderer() {
 }
 
 EMSCRIPTEN_KEEPALIVE void tallowbrine_back() { web::queueBackKey(); }
+
+/// The newest game record in the page's data folder, or "" (a test replays it natively).
+EMSCRIPTEN_KEEPALIVE const char* tallowbrine_last_record() {
+    static std::string text;
+    text.clear();
+    const std::vector<std::string> records = listGameRecords(engine::FileUtils::getInstance()->getWritablePath());
+    if (!records.empty()) {
+        std::ifstream in(records.back(), std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return text.c_str();
+}
 
 EMSCRIPTEN_KEEPALIVE void tallowbrine_background() {
     if (g_game) g_game->enterBackground();

@@ -14,6 +14,7 @@
 #include "game/progress/GameRecords.h"
 #include "game/screens/HomeScene.h"
 #include "tools/autoplay/Bot.h"
+#include "tools/autoplay/RecordCheck.h"
 #include "tools/autoplay/SceneQueries.h"
 
 namespace {
@@ -35,20 +36,10 @@ struct Checked {
     int scored = 0;
 };
 
-// Replays the record of the game that just ended and compares it with the scene.
 void checkGame(const GameScene& scene, Checked& checked) {
-    const model::Record& record = scene.getRecord();
-    ASSERT_TRUE(record.end.has_value());
-    const model::ReplayResult result = model::replayRecord(model::writeRecord(record));
-    SCOPED_TRACE(result.mode + " seed " + std::to_string(result.seed));
-    EXPECT_TRUE(result.consistent) << result.error;
-    EXPECT_EQ(result.score, scene.getGame().score);
-    EXPECT_EQ(result.reason, scene.getGameOverReason());
-    EXPECT_LE(result.frames, scene.getFrame());
-    for (int k = 0; k < board::kCellCount; ++k)
-        EXPECT_EQ(record.end->board.cells[k], scene.getCell(k)->getModel()) << "cell " << k << " on screen";
+    EXPECT_EQ(autoplay::checkSceneRecord(scene), "");
     ++checked.games;
-    checked.scored += result.score > 0;
+    checked.scored += scene.getGame().score > 0;
 }
 
 TEST_F(RecordProofTest, BotGamesThroughTheSceneReplayToTheirScoreAndBoard) {
