@@ -15,11 +15,14 @@ std::string movesRecord(int drawsPerLine) {
     model::PlayerOptions options;
     options.drawsPerLine = drawsPerLine;
     options.hintChance = 0.02;
-    // The first seed whose game uses all 150 moves.
-    for (uint32_t seed = 1;; ++seed) {
+    // The first seed whose game uses all its moves.
+    for (uint32_t seed = 1; seed < 10000; ++seed) {
         const model::Record record = model::playGame(model::kModeMoves, seed, seed, options);
-        if (record.end->reason == model::kReasonNoMoves && record.events.size() > 300) return model::writeRecord(record);
+        int moves = 0;
+        for (const model::Event& e : record.events) moves += e.kind == model::EventKind::Place || e.kind == model::EventKind::Tap;
+        if (moves == model::kMovesLimit) return model::writeRecord(record);
     }
+    std::abort();
 }
 
 void replay(benchmark::State& state, const std::string& json) {
