@@ -3,9 +3,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -18,12 +16,10 @@
 #include "app/desktop/AnalyticsLog.h"
 #include "app/web/PageBridge.h"
 #include "engine/Director.h"
-#include "engine/FileUtils.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Texture.h"
 #include "engine/Window.h"
 #include "game/platform/AppDelegate.h"
-#include "game/progress/GameRecords.h"
 
 namespace {
 
@@ -169,17 +165,6 @@ EMSCRIPTEN_KEEPALIVE const char* tallowbrine_renderer() {
 
 EMSCRIPTEN_KEEPALIVE void tallowbrine_back() { web::queueBackKey(); }
 
-/// The newest game record in the page's data folder, or "" (a test replays it natively).
-EMSCRIPTEN_KEEPALIVE const char* tallowbrine_last_record() {
-    static std::string text;
-    text.clear();
-    const std::vector<std::string> records = listGameRecords(engine::FileUtils::getInstance()->getWritablePath());
-    if (!records.empty()) {
-        std::ifstream in(records.back(), std::ios::binary);
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    return text.c_str();
-}
 
 EMSCRIPTEN_KEEPALIVE void tallowbrine_background() {
     if (g_game) g_game->enterBackground();
