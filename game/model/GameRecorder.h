@@ -18,6 +18,9 @@ public:
     GameRecorder(int mode, uint32_t seed, int gameXP = 0);
 
     const Game& game() const { return game_; }
+    /// The game itself, for a position set up by hand: what is changed here is not recorded
+    /// (resume() afterwards starts the record there).
+    Game& state() { return game_; }
     const Record& record() const { return record_; }
 
     /// Starts the record again from this state (a resumed endless session, a position set up by

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "engine/Json.h"
+#include "engine/Utf8.h"
 
 #ifndef TALLOWBRINE_VERSION
 #define TALLOWBRINE_VERSION "0"
@@ -88,6 +89,13 @@ void writeEvent(Writer& w, const Event& e) {
 }
 
 // --- reading: every step names what it found wrong -------------------------------------------
+
+// A string of valid UTF-8 with no NUL: what the writer writes back unchanged.
+bool isText(const Value& v) {
+    if (!v.IsString()) return false;
+    const std::string_view text(v.GetString(), v.GetStringLength());
+    return text.find('\0') == std::string_view::npos && engine::isValidUtf8(text);
+}
 
 struct Reader {
     std::string error;
@@ -278,15 +286,25 @@ std::optional<Record> readRecord(std::string_view text, std::string* error, cons
         return std::nullopt;
     };
     rapidjson::Document doc;
-    std::string why;
-    if (!engine::readJson(text, doc, {limits.maxBytes, kMaxDepth}, &why)) return failed("the record is " + why);
+    // The limits of readJson, checked here, so the faster recursive parser can be used: the depth
+    // is bounded before it runs. The scores service reads many records a second.
+    if (text.size() > limits.maxBytes)
+        return failed("the record is larger than " + std::to_string(limits.maxBytes) + " bytes (" + std::to_string(text.size()) + ")");
+    if (engine::jsonNestingDepth(text) > kMaxDepth)
+        return failed("the record is nested deeper than " + std::to_string(kMaxDepth) + " levels");
+    doc.Parse(text.data(), text.size());
+    if (doc.HasParseError()) {
+        std::string why;
+        engine::readJson(text, doc, {limits.maxBytes, kMaxDepth}, &why);
+        return failed("the record is " + why);
+    }
     if (!doc.IsObject()) return failed("the record is not an object");
 
     Reader r;
     Record record;
     const Value& root = doc;
     const Value* version = r.member(root, "version", "the record");
-    if (version && !version->IsString()) r.fail("the record: \"version\" is not a string");
+    if (version && !isText(*version)) r.fail("the record: \"version\" is not a string");
     if (!r.error.empty()) return failed(r.error);
     record.version = version->GetString();
 
@@ -330,7 +348,7 @@ std::optional<Record> readRecord(std::string_view text, std::string* error, cons
         return failed(r.error);
     const Value* reason = r.member(*end, "reason", "the end");
     if (!reason) return failed(r.error);
-    if (!reason->IsString()) return failed("the end: \"reason\" is not a string");
+    if (!isText(*reason)) return failed("the end: \"reason\" is not a string");
     e.reason = reason->GetString();
     record.end = e;
     return record;

@@ -48,47 +48,53 @@ private:
         return true;
     }
 
-    std::string where(size_t i) const {
-        return "event " + std::to_string(i) + " (" + eventName(record_.events[i].kind) + ")";
+    // Where a fault lies; its words are made only when there is one.
+    struct Where {
+        size_t index = 0;
+        bool isEnd = false;
+    };
+    std::string label(Where at) const {
+        if (at.isEnd) return "the end";
+        return "event " + std::to_string(at.index) + " (" + eventName(record_.events[at.index].kind) + ")";
     }
 
-    bool catchUp(const std::string& at, uint64_t position) {
+    bool catchUp(Where at, uint64_t position) {
         const uint64_t now = random_.position();
         if (position < now)
-            return fail(at + ": the generator's position goes back from " + std::to_string(now) + " to " +
+            return fail(label(at) + ": the generator's position goes back from " + std::to_string(now) + " to " +
                         std::to_string(position));
         if (position - now > limits_.maxDrawGap)
-            return fail(at + ": the generator's position jumps " + std::to_string(position - now) +
+            return fail(label(at) + ": the generator's position jumps " + std::to_string(position - now) +
                         " draws, past the cap of " + std::to_string(limits_.maxDrawGap));
         random_.skip(position - now);
         return true;
     }
 
     // Runs the game's clock up to `frame`; refuses anything after the game ended.
-    bool runClock(const std::string& at, int64_t frame, bool isEnd) {
-        if (frame < lastFrame_) return fail(at + ": frame " + std::to_string(frame) + " comes before frame " + std::to_string(lastFrame_));
-        if (frame > limits_.maxFrames) return fail(at + ": frame " + std::to_string(frame) + " is past the limit");
+    bool runClock(Where at, int64_t frame, bool isEnd) {
+        if (frame < lastFrame_) return fail(label(at) + ": frame " + std::to_string(frame) + " comes before frame " + std::to_string(lastFrame_));
+        if (frame > limits_.maxFrames) return fail(label(at) + ": frame " + std::to_string(frame) + " is past the limit");
         lastFrame_ = frame;
-        if (game_.over) return isEnd ? true : fail(at + ": after the game ended at frame " + std::to_string(endedAt_));
+        if (game_.over) return isEnd ? true : fail(label(at) + ": after the game ended at frame " + std::to_string(endedAt_));
         // Whatever the player does in the frame a timer is due comes after the timer.
         if (std::optional<int64_t> ended = schedule_.runUntil(game_, frame)) {
             endedAt_ = *ended;
             if (!isEnd || *ended < frame)
-                return fail(at + ": after the game ended (" + game_.reason + ") at frame " + std::to_string(*ended));
+                return fail(label(at) + ": after the game ended (" + game_.reason + ") at frame " + std::to_string(*ended));
         }
         return true;
     }
 
-    bool expectDealt(const std::string& at) {
+    bool expectDealt(Where at) {
         if (const int slot = game_.emptySlot(); slot >= 0)
-            return fail(at + ": slot " + std::to_string(slot) + " was not dealt a piece");
+            return fail(label(at) + ": slot " + std::to_string(slot) + " was not dealt a piece");
         return true;
     }
 
     bool playEvents() {
         for (size_t i = 0; i < record_.events.size(); ++i) {
             const Event& e = record_.events[i];
-            const std::string at = where(i);
+            const Where at{i, false};
             if (!runClock(at, e.frame, false)) return false;
             if (e.kind != EventKind::Deal && !expectDealt(at)) return false;
             if (!apply(at, e)) return false;
@@ -96,50 +102,50 @@ private:
         return true;
     }
 
-    bool apply(const std::string& at, const Event& e) {
+    bool apply(Where at, const Event& e) {
         switch (e.kind) {
             case EventKind::Deal: {
                 const int slot = game_.emptySlot();
-                if (slot < 0) return fail(at + ": no slot is empty");
-                if (e.slot != slot) return fail(at + ": slot " + std::to_string(e.slot) + " is dealt before slot " + std::to_string(slot));
+                if (slot < 0) return fail(label(at) + ": no slot is empty");
+                if (e.slot != slot) return fail(label(at) + ": slot " + std::to_string(e.slot) + " is dealt before slot " + std::to_string(slot));
                 if (!catchUp(at, e.position)) return false;
                 const std::optional<Deal> d = game_.dealOne(random_);
                 if (!d || d->piece != e.piece)
-                    return fail(at + ": the record deals " + describe(e.piece) + ", the replay " + (d ? describe(d->piece) : "nothing"));
+                    return fail(label(at) + ": the record deals " + describe(e.piece) + ", the replay " + (d ? describe(d->piece) : "nothing"));
                 return true;
             }
             case EventKind::Place: {
                 const Step step = game_.place(e.slot, e.cell, e.turn);
-                if (!step.done) return fail(at + ": " + step.refusal);
+                if (!step.done) return fail(label(at) + ": " + step.refusal);
                 schedule_.moved(e.frame, !step.lines.empty());
                 return true;
             }
             case EventKind::Tap: {
                 const Step step = game_.turnCell(e.cell);
-                if (!step.done) return fail(at + ": " + step.refusal);
+                if (!step.done) return fail(label(at) + ": " + step.refusal);
                 schedule_.moved(e.frame, !step.lines.empty());
                 return true;
             }
             case EventKind::Magic: {
                 if (!catchUp(at, e.position)) return false;
                 const Step step = game_.useMagic(random_);
-                if (!step.done) return fail(at + ": " + step.refusal);
+                if (!step.done) return fail(label(at) + ": " + step.refusal);
                 if (step.dealt->slot != e.slot || step.dealt->piece != e.piece)
-                    return fail(at + ": the record puts " + describe(e.piece) + " in slot " + std::to_string(e.slot) +
+                    return fail(label(at) + ": the record puts " + describe(e.piece) + " in slot " + std::to_string(e.slot) +
                                 ", the replay " + describe(step.dealt->piece) + " in slot " + std::to_string(step.dealt->slot));
                 return true;
             }
             case EventKind::Grenade: {
                 const Step step = game_.useGrenade(e.cell);
-                if (!step.done) return fail(at + ": " + step.refusal);
+                if (!step.done) return fail(label(at) + ": " + step.refusal);
                 return true;
             }
             case EventKind::Background:
-                if (inBackground_) return fail(at + ": already in the background");
+                if (inBackground_) return fail(label(at) + ": already in the background");
                 inBackground_ = true;
                 return true;
             case EventKind::Foreground:
-                if (!inBackground_) return fail(at + ": not in the background");
+                if (!inBackground_) return fail(label(at) + ": not in the background");
                 inBackground_ = false;
                 return true;
         }
@@ -148,29 +154,29 @@ private:
 
     bool checkEnd() {
         const EndState& end = *record_.end;
-        const std::string at = "the end";
+        const Where at{0, true};
         if (!runClock(at, end.frame, true)) return false;
         if (!expectDealt(at)) return false;
         if (end.reason == kReasonLeft) {
-            if (game_.over) return fail(at + ": the player left after the game ended (" + game_.reason + ")");
+            if (game_.over) return fail(label(at) + ": the player left after the game ended (" + game_.reason + ")");
         } else if (end.reason == kReasonNoMoves || end.reason == kReasonTimeOut) {
             // The scene ends a game only from its timers; the replay ran them up to this frame.
             if (!game_.over || endedAt_ != end.frame)
-                return fail(at + ": the record ends with \"" + end.reason + "\" at frame " + std::to_string(end.frame) +
+                return fail(label(at) + ": the record ends with \"" + end.reason + "\" at frame " + std::to_string(end.frame) +
                             ", the replay " + (game_.over ? "at frame " + std::to_string(endedAt_) : "does not end it"));
             if (game_.reason != end.reason)
-                return fail(at + ": the record ends with \"" + end.reason + "\", the replay with \"" + game_.reason + "\"");
+                return fail(label(at) + ": the record ends with \"" + end.reason + "\", the replay with \"" + game_.reason + "\"");
         } else {
-            return fail(at + ": unknown reason \"" + end.reason + "\"");
+            return fail(label(at) + ": unknown reason \"" + end.reason + "\"");
         }
         for (int k = 0; k < board::kCellCount; ++k)
             if (end.board.cells[k] != game_.board.cells[k])
-                return fail(at + ": cell " + std::to_string(k) + " holds " + describe(end.board.cells[k]) + ", the replay " +
+                return fail(label(at) + ": cell " + std::to_string(k) + " holds " + describe(end.board.cells[k]) + ", the replay " +
                             describe(game_.board.cells[k]));
         for (int slot = 0; slot < board::kPieceCount; ++slot)
-            if (end.pieces[slot] != game_.pieces[slot]) return fail(at + ": the piece of slot " + std::to_string(slot) + " differs");
+            if (end.pieces[slot] != game_.pieces[slot]) return fail(label(at) + ": the piece of slot " + std::to_string(slot) + " differs");
         if (end.score != game_.total())
-            return fail(at + ": the record's score is " + std::to_string(end.score) + ", the replay's " + std::to_string(game_.total()));
+            return fail(label(at) + ": the record's score is " + std::to_string(end.score) + ", the replay's " + std::to_string(game_.total()));
         return true;
     }
 
