@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the scores service (release) and starts it with a SQLite store on 127.0.0.1:8080.
-#   scripts/run-scores.sh [OPTIONS...]      options go to tallowbrine-scores (see --help)
+#   scripts/run-scores.sh [OPTIONS...]      options go to tallowbrine-scores (see --help); a --db or
+#                                            --listen given here replaces the default
 # The store defaults to $XDG_DATA_HOME/tallowbrine-scores/scores.sqlite.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -22,9 +22,13 @@ bool splitListen(const std::string& listen, std::string& address, unsigned short
 Options parseOptions(int argc, char** argv) {
     Options o;
     CLI::App app{"tallowbrine-scores: the shared scores service; every score is proven by replaying its game."};
-    app.add_option("--db", o.db, "SQLite file, or a postgresql:// URL")->capture_default_str();
+    // The last --db and --listen count, so a wrapper's defaults can be overridden after them.
+    app.add_option("--db", o.db, "SQLite file, or a postgresql:// URL")
+        ->capture_default_str()
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_option("--listen", o.listen, "ADDRESS:PORT to listen on (port 0: any free port, printed)")
-        ->capture_default_str();
+        ->capture_default_str()
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_option("--threads", o.threads, "request threads (each with its own store connection)")
         ->check(CLI::Range(1, 256))
         ->capture_default_str();
