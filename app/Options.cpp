@@ -41,7 +41,7 @@ std::optional<engine::Size> parseFrameSize(const std::string& text) {
 OptionsResult parseOptions(const std::vector<std::string>& args) {
     // The option after one that takes a value is always its value, even one that starts with a
     // dash ("--seed -1" is a bad seed, not an unknown option), so each pair reaches CLI11 joined.
-    static const std::set<std::string> kTakesValue = {"--size", "--data-dir", "--assets", "--seed", "--trace", "--script"};
+    static const std::set<std::string> kTakesValue = {"--size", "--data-dir", "--assets", "--seed", "--trace", "--script", "--replay"};
     std::vector<std::string> joined;
     for (size_t i = 0; i < args.size(); ++i) {
         if (!kTakesValue.count(args[i])) {
@@ -70,6 +70,7 @@ OptionsResult parseOptions(const std::vector<std::string>& args) {
     cli.add_option("--seed", seed);
     cli.add_option("--trace", options.traceFile);
     cli.add_option("--script", options.scriptFile);
+    cli.add_option("--replay", options.replayFile);
 
     std::vector<std::string> reversed(joined.rbegin(), joined.rend());  // CLI11 reads from the back
     try {
@@ -87,7 +88,8 @@ OptionsResult parseOptions(const std::vector<std::string>& args) {
         return {std::nullopt, "unknown argument " + engine::quoted(extras.front()) + " (try --help)"};
     for (const auto& [name, value] : {std::pair{"--size", &size}, {"--data-dir", &options.dataDir},
                                       {"--assets", &options.assetsDir}, {"--seed", &seed},
-                                      {"--trace", &options.traceFile}, {"--script", &options.scriptFile}}) {
+                                      {"--trace", &options.traceFile}, {"--script", &options.scriptFile},
+                                      {"--replay", &options.replayFile}}) {
         if (cli.count(name) && value->empty()) return {std::nullopt, std::string(name) + " needs a value"};
     }
     if (cli.count("--size")) {
@@ -113,7 +115,8 @@ std::string absolutePath(const std::string& path) {
 }
 
 Options withAbsolutePaths(Options options) {
-    for (std::string* path : {&options.dataDir, &options.assetsDir, &options.traceFile, &options.scriptFile})
+    for (std::string* path :
+         {&options.dataDir, &options.assetsDir, &options.traceFile, &options.scriptFile, &options.replayFile})
         *path = absolutePath(*path);
     return options;
 }
@@ -123,6 +126,7 @@ std::string versionText() { return std::string("tallowbrine ") + TALLOWBRINE_VER
 std::string usageText() {
     return std::string("usage: tallowbrine [--headless] [--size WxH] [--data-dir DIR] [--assets DIR] [--seed N]\n") +
            "                   [--mute] [--no-ads] [--trace FILE] [--script FILE] [--version]\n"
+           "       tallowbrine --replay FILE\n"
            "  --headless       no window: time moves only by the script, 1/60 s a frame\n"
            "  --size WxH       frame in pixels, at most " + std::to_string(engine::kMaxTextureSide) +
            " a side (default 720x1280 headless,\n"
@@ -140,6 +144,8 @@ std::string usageText() {
            "                   (at most " + std::to_string(kMaxScriptBytes >> 20) + " MB, lines of at most " +
            std::to_string(kMaxScriptLineBytes >> 10) + " KiB)\n"
            "  --version        print the version and exit\n"
+           "  --replay FILE    replay a game's record (records/ of the data folder) and print\n"
+           "                   its mode, score and reason as JSON; exit 2 when it does not add up\n"
            "exit codes: 0 done, 2 bad arguments, script line, assets or data folder, 3 a script\n"
            "command that failed\n";
 }

@@ -22,6 +22,8 @@ struct Options {
     bool noAds = false;
     std::string traceFile;
     std::string scriptFile;
+    /// A game's record to replay instead of playing.
+    std::string replayFile;
     bool showHelp = false;
     bool showVersion = false;
 };

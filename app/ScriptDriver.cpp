@@ -14,6 +14,7 @@
 #include "engine/Node.h"
 #include "engine/Quoted.h"
 #include "engine/Scene.h"
+#include "game/progress/GameManager.h"
 
 namespace app {
 namespace {
@@ -215,6 +216,9 @@ std::string ScriptDriver::execute(const ScriptCommand& c) {
         return writeTextFile(c.text, storeJson());
     case CommandKind::Calls:
         return writeTextFile(c.text, calls_.toJson());
+    case CommandKind::GameSeed:
+        GameManager::getInstance()->setNextGameSeed(c.seed);
+        return {};
     }
     return {};
 }

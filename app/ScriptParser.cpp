@@ -44,6 +44,7 @@ const std::map<std::string, Syntax>& syntaxTable() {
         {"dump", {CommandKind::Dump, 1, 1, "dump FILE"}},
         {"store", {CommandKind::Store, 1, 1, "store FILE"}},
         {"calls", {CommandKind::Calls, 1, 1, "calls FILE"}},
+        {"gameseed", {CommandKind::GameSeed, 1, 1, "gameseed N"}},
     };
     return table;
 }
@@ -214,6 +215,17 @@ LineParse parseLine(const std::string& line) {
     case CommandKind::Press:
         c.text = args[0];
         break;
+    case CommandKind::GameSeed: {
+        uint32_t seed = 0;
+        const char* end = args[0].data() + args[0].size();
+        const auto [stop, ec] = std::from_chars(args[0].data(), end, seed);
+        if (ec != std::errc() || stop != end) {
+            out.error = "gameseed wants a whole number from 0 to 4294967295, not " + engine::quoted(args[0]);
+            return out;
+        }
+        c.seed = seed;
+        break;
+    }
     case CommandKind::VideoComplete:
     case CommandKind::Background:
     case CommandKind::Foreground:

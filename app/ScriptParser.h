@@ -1,6 +1,7 @@
 #pragma once
 // The driver's script language: one command a line, parsed whole before anything runs so a bad
 // line costs nothing.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,7 +14,7 @@ namespace app {
 
 enum class CommandKind {
     Wait, Tap, Drag, Down, Move, Up, Cancel, Press, Key, VideoComplete, Background, Foreground,
-    Set, Capture, Dump, Store, Calls,
+    Set, Capture, Dump, Store, Calls, GameSeed,
 };
 
 struct ScriptCommand {
@@ -29,6 +30,8 @@ struct ScriptCommand {
     /// press: the node name; set: the key; capture/dump/store/calls: the file.
     std::string text;
     engine::KeyCode key = engine::KeyCode::None;
+    /// gameseed: the seed the next game deals from.
+    uint32_t seed = 0;
     engine::KeyValueStore::Value value;
 };
 

@@ -6,6 +6,7 @@
 
 #include "app/Options.h"
 #include "app/ProgramRunner.h"
+#include "app/ReplayCommand.h"
 #include "app/StopSignals.h"
 #include "game/platform/AppDelegate.h"
 
@@ -26,6 +27,8 @@ int run(int argc, char** argv) {
         std::cout << app::versionText();
         return 0;
     }
+    // The plain model alone: nothing of the engine is started.
+    if (!parsed.options->replayFile.empty()) return app::runReplay(parsed.options->replayFile, std::cout, std::cerr);
     app::RunConfig config;
     config.options = *parsed.options;
     config.makeApplication = createGameApplication;

@@ -24,6 +24,8 @@ fuzzers=(
   "store       -            16384"
   "saved_game  -            70000"
   "image_header -           4096"
+  "record      record.dict  65536"
+  "scores_request -         70000"
 )
 
 pids=()

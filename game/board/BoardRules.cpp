@@ -87,10 +87,35 @@ bool containsCommonColors(const std::vector<std::vector<int>>& lists) {
     return !commonElements(plain).empty();
 }
 
+namespace {
+// A cell's colours as bits, the magic stick one of them: a line's test is then a few ANDs (the
+// end test runs after every move, and a replay runs thousands of them).
+constexpr unsigned kMagicBit = 1u << kPaletteSize;
+
+unsigned colorBits(const Cell& cell) {
+    unsigned bits = 0;
+    for (int c : cell.colors) {
+        if (c == kMagicColor) bits |= kMagicBit;
+        else if (c >= 0 && c < kPaletteSize) bits |= 1u << c;
+    }
+    return bits;
+}
+}  // namespace
+
 bool isCompletable(const Board& board, const Line& line) {
-    std::vector<std::vector<int>> lists;
-    for (int cell : line.cells) lists.push_back(board.cells[cell].presentColors());
-    return containsCommonColors(lists);
+    // As containsCommonColors over the cells' colour lists.
+    unsigned all = ~0u;
+    unsigned plain = ~0u;
+    int plainCells = 0;
+    for (int cell : line.cells) {
+        const unsigned bits = colorBits(board.cells[cell]);
+        all &= bits;
+        if (!(bits & kMagicBit)) {
+            plain &= bits;
+            ++plainCells;
+        }
+    }
+    return all != 0 || plainCells <= 1 || plain != 0;
 }
 
 bool isStuck(const Board& board, std::span<const std::optional<Piece>> pieces) {

@@ -34,6 +34,10 @@ SticksGroup* SticksGroup::create(const ColorCounts& colorCounts, const engine::V
     return make(new SticksGroup(), [&](SticksGroup* g) { return g->initWith(piece, startPos, true); });
 }
 
+SticksGroup* SticksGroup::createDealt(const board::Piece& piece, const engine::Vec2& startPos) {
+    return make(new SticksGroup(), [&](SticksGroup* g) { return g->initWith(piece, startPos, true); });
+}
+
 SticksGroup* SticksGroup::createMagicStick(const engine::Vec2& startPos) {
     const board::Piece piece = board::dealMagicPiece(engine::Random::generator());
     return make(new SticksGroup(), [&](SticksGroup* g) { return g->initWith(piece, startPos, false); });

@@ -22,6 +22,8 @@ public:
 
     /// Deals a new piece from the board's colour census, placed at `startPos`.
     static SticksGroup* create(const ColorCounts& colorCounts, const engine::Vec2& startPos, int gameMode);
+    /// A piece the game has dealt, placed at `startPos`; null for an empty piece.
+    static SticksGroup* createDealt(const board::Piece& piece, const engine::Vec2& startPos);
     /// One magic stick in a random slot.
     static SticksGroup* createMagicStick(const engine::Vec2& startPos);
     /// Rebuilds a saved piece. Null (one log line) when it holds no stick: an empty piece would

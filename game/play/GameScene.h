@@ -5,7 +5,9 @@
 //   GameSceneInput.cpp     dragging and placing pieces, the hover turn, tapping cells
 //   GameSceneMatching.cpp  complete lines, their effects and the score
 //   GameSceneGameOver.cpp  the stuck-board test and the end of a game
-//   GameSceneSave.cpp      writing the endless game
+//   GameSceneSave.cpp      writing the endless game and the game's record
+// The game itself is one model::Game, changed only through the recorder's transitions; the
+// scene's nodes show it and animate what each transition returns.
 #include <array>
 #include <optional>
 #include <string>
@@ -16,6 +18,7 @@
 #include "engine/Ref.h"
 #include "game/board/Board.h"
 #include "game/board/SticksGroup.h"
+#include "game/model/GameRecorder.h"
 #include "game/play/BoardCells.h"
 #include "game/play/BoardLayout.h"
 #include "game/progress/LevelManager.h"
@@ -106,8 +109,9 @@ public:
     void addTouchEventsToSticksCell(SticksCell* cell);
 
     // --- matching and scoring ------------------------------------------------------------------
-    /// Clears the complete lines through the cell, scores them, counts a move, schedules the check.
-    void handleStickCellUpdated(SticksCell* cell);
+    /// Shows what a move on the cell did: its cleared lines, their score, the moves counter; and
+    /// schedules the end check.
+    void handleStickCellUpdated(SticksCell* cell, const model::Step& step);
     /// −1 never matches; magic (100) matches anything.
     static bool isColorsMatched(const std::vector<int>& colors);
     /// Clears one complete line: shatter, trails to the score, ripple, sounds.
@@ -128,12 +132,24 @@ public:
     /// The document of the current board, as saveProgress writes it.
     SavedGame buildSavedGame() const;
 
+    // --- the game as a value -------------------------------------------------------------------
+    const model::Game& getGame() const { return recorder.game(); }
+    /// Its record so far.
+    const model::Record& getRecord() const { return recorder.record(); }
+    /// Game time: frames since the scene started running.
+    int64_t getFrame() const { return frame; }
+    /// Sets up a position, in the game and on screen alike: sticks added to the free slots of a
+    /// cell, a slot's piece replaced (or taken away), the score. The record starts again there.
+    void restoreCell(int index, const board::Cell& sticks);
+    SticksGroup* restoreOption(int slot, const std::optional<board::Piece>& piece, int zOrder = 0);
+    void restoreScore(int score);
+
     // --- state, read by the shell and by tests -------------------------------------------------
     GameMode getGameMode() const { return gameMode; }
     int getMovesLeft() const { return movesLeft; }
     /// False once a moves game has used its last move: its end is on the way and no further
     /// placement or turn is taken.
-    bool takesMoves() const { return gameMode != kGameModeMoves || movesLeft > 0; }
+    bool takesMoves() const { return getGame().takesMoves(); }
     int getSecondsLeft() const { return secondsLeft; }
     bool isGameOverShown() const { return gameOverShown; }
     const std::string& getGameOverReason() const { return gameOverReason; }
@@ -173,6 +189,15 @@ protected:
     void layOutCells();
     void restoreProgress();
     void restoreFrom(const SavedGame& saved);
+    /// Starts the record again from the game as it now is.
+    void resumeRecordHere();
+    /// The net turn of an offered piece from how it was dealt, or −1 when it is not that piece.
+    int turnOfOffered(const SticksGroup* group) const;
+    void placeMagicPiece(const model::Deal& deal);
+    /// The points in flight join the score and the best, and their flights land no more.
+    void settleScore();
+    /// Ends the record (the game's reason, or "left") and keeps it with the others.
+    void finishRecord();
     /// Puts a piece on offer in a slot: tag, z-order, touch handling, jelly, flag.
     void offerPiece(SticksGroup* group, int slot, int zOrder);
     void updateModeValue(int value);
@@ -180,21 +205,29 @@ protected:
     void flipScore(int points);
     /// The app goes to the background: an endless game is saved as if left.
     void onAppStopped();
+    void onAppResumed();
+    void update(float dt) override;
 
     GameMode gameMode;
+    /// The game in progress and its record.
+    model::GameRecorder recorder;
     std::vector<engine::RefPtr<SticksCell>> cells;
     std::array<bool, kOptionCount> optionSlotFilled{false, false};
     float optionRowY = 0;
     float controlRowY = 0;
-    int movesLeft = kMovesLimit;
-    int secondsLeft = kSecondsLimit;
+    /// The game's own counters.
+    int& movesLeft;
+    int& secondsLeft;
     bool gameOverShown = false;
     SticksCell* hoverCell = nullptr;
     SticksGroup* hoverGroup = nullptr;
 
     BoardLayout layout;
-    /// Points of matches whose score flip has not landed yet.
-    int pendingPoints = 0;
     std::string gameOverReason;
     int lifecycleHandle = 0;
+    int64_t frame = 0;
+    /// The scene has ended: flights still under way land no more.
+    bool flightsCancelled = false;
+    /// The total a background save stored; a landing never lowers the stored score below it.
+    int scoreStoredEarly = 0;
 };

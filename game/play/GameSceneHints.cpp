@@ -43,17 +43,19 @@ void GameScene::useMagicHint() {
         openStore();
         return;
     }
-    for (int slot = 0; slot < kOptionCount; ++slot) {
-        if (const SticksGroup* piece = getOptionPiece(slot); piece && piece->containsMagicStick()) return;
-    }
+    for (const std::optional<board::Piece>& piece : getGame().pieces)
+        if (piece && piece->isMagic()) return;
 
-    const int slot = engine::Random::randomInt(0, kOptionCount - 1);
+    const model::Step step = recorder.useMagic(frame, engine::Random::generator());
+    if (!step.done || !step.dealt) return;
+    placeMagicPiece(*step.dealt);
+    GameManager::getInstance()->addCoins(-kHintPrice, true);
+    SoundManager::getInstance()->playSound("click.mp3");
+}
+
+void GameScene::placeMagicPiece(const model::Deal& deal) {
+    const int slot = deal.slot;
     const float x = visibleSize.width / 2 + (slot == 0 ? -kMagicPieceOffsetX : kMagicPieceOffsetX);
-    SticksGroup* magic = SticksGroup::createMagicStick({x, optionRowY});
-    if (!magic) {
-        engine::logError("play", "cannot make the magic stick; nothing spent");
-        return;
-    }
     if (SticksGroup* old = getOptionPiece(slot)) {
         // A pending hover turn must not reach the piece once it is gone.
         if (hoverGroup == old) {
@@ -63,10 +65,13 @@ void GameScene::useMagicHint() {
         }
         old->removeFromParent();
     }
+    SticksGroup* magic = SticksGroup::restore(deal.piece, {x, optionRowY});
+    if (!magic) {
+        engine::logError("play", "cannot make the magic stick");
+        return;
+    }
     magic->setScale(jellyScale());
     offerPiece(magic, slot, 1);
-    GameManager::getInstance()->addCoins(-kHintPrice, true);
-    SoundManager::getInstance()->playSound("click.mp3");
 }
 
 void GameScene::setGrenadeHintEnbaled(bool enabled) {
@@ -128,6 +133,7 @@ void GameScene::useGrenadeHint(SticksCell* cell) {
         openStore();
         return;
     }
+    if (!recorder.useGrenade(frame, getCellIndex(cell)).done) return;
     for (int angle = 0; angle < Stick::kAngleCount; ++angle) {
         Stick* stick = cell->getStick(angle);
         if (!stick) continue;

@@ -1,5 +1,6 @@
 // Dragging offered pieces onto cells, the hover turn, the drop and tapping cells to turn them.
 #include "engine/Director.h"
+#include "engine/Log.h"
 #include "game/board/SticksCell.h"
 #include "game/board/SticksGroup.h"
 #include "game/play/BoardCells.h"
@@ -82,9 +83,15 @@ void GameScene::placeSticksGroup(SticksGroup* group, SticksCell* cell) {
     // The piece is removed below while its own touch handler may still be running.
     engine::RefPtr<SticksGroup> keepAlive(group);
     const int slot = group->getTag();
-    if (slot >= 0 && slot < kOptionCount) optionSlotFilled[slot] = false;
+    const model::Step step = recorder.place(frame, slot, getCellIndex(cell), turnOfOffered(group));
+    if (!step.done) {
+        engine::logError("play", "the piece cannot go there: " + step.refusal);
+        play::sendPieceHome(group);
+        return;
+    }
+    optionSlotFilled[slot] = false;
     play::dropPieceInto(group, cell, jellyScale());
-    handleStickCellUpdated(cell);
+    handleStickCellUpdated(cell, step);
     fillOptions();
     if (gameMode == kGameModeEndless) handleXPIncreased();
     SoundManager::getInstance()->playSound("stick_place.mp3");
@@ -104,8 +111,11 @@ void GameScene::addTouchEventsToSticksCell(SticksCell* cell) {
                 useGrenadeHint(cell);
                 return;
             }
-            cell->rotate();
-            handleStickCellUpdated(cell);
+            const model::Step step = recorder.turnCell(frame, getCellIndex(cell));
+            if (step.done) {
+                cell->rotate();
+                handleStickCellUpdated(cell, step);
+            }
         }
         hoverCell = nullptr;
     };

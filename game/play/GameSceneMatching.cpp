@@ -14,34 +14,28 @@ constexpr float kCheckDelay = 0.5f;
 
 bool GameScene::isColorsMatched(const std::vector<int>& colors) { return board::colorsMatch(colors); }
 
-void GameScene::handleStickCellUpdated(SticksCell* cell) {
-    const int k = getCellIndex(cell);
-    if (k < 0) return;
-
-    const std::vector<board::Line> matched = board::completeLinesThrough(getBoard(), k);
+void GameScene::handleStickCellUpdated(SticksCell* cell, const model::Step& step) {
+    if (getCellIndex(cell) < 0) return;
     float checkDelay = kCheckDelay;
-    if (!matched.empty()) {
-        for (const board::Line& line : matched) handleSticksMatched({line.cells.begin(), line.cells.end()}, line.slot);
-        flipScore(board::pointsForLines(static_cast<int>(matched.size())));
+    if (!step.lines.empty()) {
+        for (const board::Line& line : step.lines) handleSticksMatched({line.cells.begin(), line.cells.end()}, line.slot);
+        flipScore(step.points);
         checkDelay = kCheckDelayAfterMatch;
     }
-
-    if (gameMode == kGameModeMoves) {
-        --movesLeft;
-        updateModeValue(movesLeft);
-    }
+    if (step.moveCounted) updateModeValue(movesLeft);
     scheduleOnce([this](float dt) { checkGameOver(dt); }, checkDelay, kCheckGameOverKey);
 }
 
 void GameScene::flipScore(int points) {
-    pendingPoints += points;
     auto addPoints = [this, points] {
-        // A game that ended meanwhile has counted these points already.
-        if (gameOverShown) return;
-        pendingPoints -= points;
+        // A game that ended meanwhile has counted these points already, and so has a scene that
+        // was left.
+        if (gameOverShown || flightsCancelled) return;
+        recorder.land(points);
+        const int total = getGame().score;
         LevelManager* levels = LevelManager::getInstance();
-        const int total = board::addPoints(levels->getScore(gameMode), points);
-        levels->setScore(gameMode, total);
+        // A background save may have stored the points in flight already.
+        if (total >= scoreStoredEarly || levels->getScore(gameMode) < total) levels->setScore(gameMode, total);
         if (auto* label = dynamic_cast<engine::Label*>(headerBar->getChildByName("score")))
             label->setString(std::to_string(total));
     };
@@ -51,6 +45,15 @@ void GameScene::flipScore(int points) {
         return;
     }
     play::flipScoreLabel(label, addPoints);
+}
+
+void GameScene::settleScore() {
+    if (gameOverShown || flightsCancelled) return;
+    flightsCancelled = true;
+    const int inFlight = getGame().pointsInFlight;
+    if (inFlight <= 0) return;
+    recorder.land(inFlight);
+    LevelManager::getInstance()->setScore(gameMode, getGame().score);
 }
 
 void GameScene::handleSticksMatched(const std::vector<int>& cellIndices, int angle) {

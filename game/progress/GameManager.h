@@ -1,7 +1,10 @@
 #pragma once
 // App-wide state that outlives a scene: coins and persistent flags, the stick palette, the layout
 // figures of the screen shape, interstitial pacing, scene switching and notifications.
+#include <cstdint>
 #include <functional>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -66,6 +69,10 @@ public:
     bool canShowInterstitialAd();
     int getInterstitialSeconds() const { return interstitialSeconds; }
 
+    /// The seed the next game deals from (a script's "gameseed", a scores ticket); taken once.
+    void setNextGameSeed(uint32_t seed) { nextGameSeed = seed; }
+    std::optional<uint32_t> takeNextGameSeed() { return std::exchange(nextGameSeed, std::nullopt); }
+
     /// Writes "<ms>.png" into the writable directory (a debug aid).
     void takeScreenShot();
 
@@ -90,6 +97,7 @@ private:
     int interstitialSeconds = 0;
     bool showRateApp = false;
     bool rateAppDecided = false;
+    std::optional<uint32_t> nextGameSeed;
     std::vector<engine::Color3B> stickColors;
     LayoutConfig layoutConfig;
 

@@ -61,7 +61,7 @@ TEST_F(GameOverTest, TheSceneAsksTheBoardsRulesWithItsOwnPieces) {
 TEST_F(GameOverTest, AStuckBoardEndsTheGameHalfASecondAfterTheLastTurn) {
     ProbeScene* game = startProbe(kGameModeMoves);
     putStuckBoard({R"([{"a":0,"c":6}])", R"([{"a":0,"c":3}])", R"([{"a":0,"c":1}])"});
-    LevelManager::getInstance()->setScore(kGameModeMoves, 70);
+    game->restoreScore(70);
     tap(worldOf(cell(4)));  // turning a cell does not unstick this board
     runSeconds(0.4);
     EXPECT_EQ(game->shown, 0);

@@ -48,7 +48,7 @@ TEST_F(MatchingTest, APlacementCompletingARowClearsItAndScoresTenAfterTheFlip) {
 
 TEST_F(MatchingTest, AScoreNearTheIntLimitStopsThereInsteadOfWrapping) {
     const int top = std::numeric_limits<int>::max();
-    LevelManager::getInstance()->setScore(kGameModeMoves, top - 5);
+    scene->restoreScore(top - 5);
     putSticks(0, R"([{"a":2,"c":3}])");
     putSticks(1, R"([{"a":2,"c":3}])");
     offer(0, R"([{"a":2,"c":3}])");

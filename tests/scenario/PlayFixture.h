@@ -44,7 +44,7 @@ protected:
     void putSticks(int k, const std::string& records) {
         const std::optional<board::Cell> sticks = readStickRecords(records);
         ASSERT_TRUE(sticks.has_value()) << records;
-        cell(k)->restoreSticks(*sticks);
+        scene->restoreCell(k, *sticks);
     }
 
     /// Fills every cell: one records text per cell, board order.
@@ -54,14 +54,9 @@ protected:
 
     /// Replaces the piece of a slot with one made from records.
     SticksGroup* offer(int slot, const std::string& records) {
-        if (SticksGroup* old = piece(slot)) old->removeFromParent();
         const std::optional<board::Cell> sticks = readStickRecords(records);
-        SticksGroup* group = sticks ? SticksGroup::restore(board::Piece{*sticks}, scene->getOptionSlotPosition(slot)) : nullptr;
+        SticksGroup* group = sticks ? scene->restoreOption(slot, board::Piece{*sticks}, 1) : nullptr;
         EXPECT_NE(group, nullptr) << records;
-        if (!group) return nullptr;
-        group->setTag(slot);
-        scene->getLayer()->addChild(group, 1);
-        scene->addTouchEventsToSticksGroup(group);
         return group;
     }
 

@@ -2,6 +2,8 @@
 // and what a stored text that is broken or hostile gives.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "game/progress/GameManager.h"
 #include "game/progress/SavedGame.h"
 #include "scenario/PlayFixture.h"
@@ -76,7 +78,7 @@ TEST_F(SavedGameSceneTest, APieceSavedAloneComesBackInSlotZero) {
     EXPECT_EQ(piece(1)->getLocalZOrder(), 1);
 
     // Saved with its slot 0 empty, the board keeps just the piece of slot 1, which returns in slot 0.
-    piece(0)->removeFromParent();
+    scene->restoreOption(0, std::nullopt);
     SticksGroup* second = piece(1);
     const SavedSticks secondSticks = recordsOf(scene->buildSavedGame().options.at(0));
     ASSERT_EQ(second, piece(1));
@@ -191,3 +193,68 @@ TEST_F(SavedGameSceneTest, OnlyALiveEndlessGameIsSavedInTheBackground) {
 }
 
 }  // namespace
+
+// A clear's points fly to the score for 1.2 s; the board saved without the cleared line must not
+// lose them, however soon after the clear the scene ends.
+class ClearThenLeaveTest : public SavedGameSceneTest {
+protected:
+    void clearARow() {
+        putSticks(0, R"([{"a":2,"c":3}])");
+        putSticks(1, R"([{"a":2,"c":3}])");
+        offer(0, R"([{"a":2,"c":3}])");
+        dropOnCell(0, 2);
+    }
+    static int endlessScore() { return LevelManager::getInstance()->getScore(kGameModeEndless); }
+    static int endlessBest() { return LevelManager::getInstance()->getHighScore(kGameModeEndless); }
+};
+
+TEST_F(ClearThenLeaveTest, EndingTheSceneWhileThePointsFlyKeepsThem) {
+    struct Way {
+        const char* what;
+        std::function<void()> leave;
+    };
+    const std::vector<Way> ways = {
+        {"the back key", [this] { scene->onBackButtonPressed(); }},
+        {"another scene", [this] { leave(); }},
+    };
+    for (const Way& way : ways) {
+        for (double after : {0.0, 0.3, 0.6, 0.9, 1.15}) {
+            SCOPED_TRACE(std::string(way.what) + " after " + std::to_string(after) + " s");
+            LevelManager::getInstance()->discardProgress();
+            startGame(kGameModeEndless);
+            const int best = endlessBest();
+            clearARow();
+            runSeconds(after);
+            ASSERT_EQ(endlessScore(), 0) << "still flying";
+            way.leave();
+            runSeconds(1.5);
+            EXPECT_EQ(endlessScore(), 10);
+            EXPECT_EQ(endlessBest(), std::max(best, 10));
+            std::optional<SavedGame> saved = readSavedGame(stored());
+            ASSERT_TRUE(saved);
+            EXPECT_TRUE(saved->cells[0].empty() && saved->cells[2].empty()) << "the line left the board";
+
+            startGame(kGameModeEndless);
+            EXPECT_EQ(labelText("score"), "10") << "the next session starts from it";
+            leave();
+        }
+    }
+}
+
+TEST_F(ClearThenLeaveTest, TheBackgroundSaveCountsThePointsOnceAndTheFlightStillLands) {
+    LevelManager::getInstance()->discardProgress();
+    startGame(kGameModeEndless);
+    clearARow();
+    runSeconds(0.4);
+    GameManager::getInstance()->handleGameStopped();
+    EXPECT_EQ(endlessScore(), 10) << "saved with the cleared line gone, so with its points";
+    ASSERT_TRUE(readSavedGame(stored()));
+    EXPECT_TRUE(readSavedGame(stored())->cells[0].empty());
+    GameManager::getInstance()->handleGameResumed();
+    EXPECT_EQ(labelText("score"), "0") << "the flight keeps its own time";
+    runSeconds(1.0);
+    EXPECT_EQ(labelText("score"), "10");
+    EXPECT_EQ(endlessScore(), 10) << "counted once";
+    leave();
+    EXPECT_EQ(endlessScore(), 10);
+}

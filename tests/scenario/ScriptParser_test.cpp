@@ -61,6 +61,15 @@ TEST(ScriptParser, GoodLinesOfEveryCommand) {
     }
 }
 
+TEST(ScriptParser, GameSeedsTakeTheWhole32BitRange) {
+    for (uint32_t seed : {0u, 77u, 4294967295u}) {
+        const app::ParsedScript parsed = parseScript("gameseed " + std::to_string(seed));
+        ASSERT_FALSE(parsed.error) << parsed.error->toString();
+        EXPECT_EQ(parsed.commands.at(0).kind, CommandKind::GameSeed);
+        EXPECT_EQ(parsed.commands.at(0).seed, seed);
+    }
+}
+
 TEST(ScriptParser, KeyNames) {
     const app::ParsedScript parsed = parseScript("key back\nkey alt\n");
     ASSERT_FALSE(parsed.error);
@@ -143,6 +152,10 @@ TEST(ScriptParser, BadLinesNameTheLineAndTheFault) {
         {"drag 1 2 3 4 601", "script line 1: drag wants at most 600 seconds, not 601"},
         {"key home", "script line 1: key wants back or alt, not 'home'"},
         {"key Back", "script line 1: key wants back or alt, not 'Back'"},
+        {"gameseed -1", "script line 1: gameseed wants a whole number from 0 to 4294967295, not '-1'"},
+        {"gameseed 4294967296", "script line 1: gameseed wants a whole number from 0 to 4294967295, not '4294967296'"},
+        {"gameseed 7.5", "script line 1: gameseed wants a whole number from 0 to 4294967295, not '7.5'"},
+        {"gameseed", "script line 1: missing argument: the form is 'gameseed N'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);

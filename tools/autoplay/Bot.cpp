@@ -92,7 +92,7 @@ StepKind Bot::onHome() {
     if (options_.gameSeedBase != 0) {
         uint64_t started = 0;
         for (uint64_t n : stats_.gamesStarted) started += n;
-        engine::Random::seed(options_.gameSeedBase + static_cast<uint32_t>(started));
+        GameManager::getInstance()->setNextGameSeed(options_.gameSeedBase + static_cast<uint32_t>(started));
     }
     press(modeButton(mode));
     ++stats_.gamesStarted[mode];

@@ -1,5 +1,7 @@
 #include "tools/autoplay/SceneQueries.h"
 
+#include "game/board/BoardRules.h"
+
 #include <vector>
 
 #include "engine/Director.h"
@@ -40,19 +42,22 @@ GameScene* runningGameScene() {
 }
 
 BoardSnapshot readBoard(const GameScene& scene) {
+    // What is on the board comes from the game itself; the nodes only say whether they take a
+    // touch now.
+    const model::Game& game = scene.getGame();
     BoardSnapshot board;
     for (int c = 0; c < kCells; ++c) {
+        board.cells[c] = game.board.cells[c].colors;
         const SticksCell* cell = scene.getCell(c);
-        if (!cell) continue;
-        board.cells[c] = cell->getModel().colors;
-        board.cellIdle[c] = cell->isIdle();
+        board.cellIdle[c] = cell && cell->isIdle();
     }
     for (int p = 0; p < kPieces; ++p) {
         const SticksGroup* piece = scene.getOptionPiece(p);
-        if (!piece) continue;
+        if (!game.pieces[p] || !piece) continue;
+        // The piece as it lies now (a hover turn may have turned it), which is what a drop fits.
         board.pieces[p] = piece->getModel().colors;
         board.pieceIdle[p] = piece->isIdle();
-        for (int c = 0; c < kCells; ++c) board.fitSteps[p][c] = GameScene::canRotateToPlace(scene.getCell(c), piece);
+        for (int c = 0; c < kCells; ++c) board.fitSteps[p][c] = board::fitSteps(game.board.cells[c], piece->getModel());
     }
     return board;
 }

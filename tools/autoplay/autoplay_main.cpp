@@ -14,6 +14,7 @@
 #include "tools/autoplay/Bot.h"
 #include "tools/autoplay/HeadlessGame.h"
 #include "tools/autoplay/MemoryProbe.h"
+#include "tools/autoplay/RecordCheck.h"
 #include "tools/autoplay/SceneQueries.h"
 #include "tools/autoplay/StoreCheck.h"
 
@@ -97,11 +98,18 @@ int main(int argc, char** argv) {
     botOptions.seed = args.seed;
     botOptions.gameSeedBase = args.seed * 100000u + 1;
     autoplay::Bot bot(game.loop(), botOptions);
-    if (args.verbose)
-        bot.setGameEndObserver([&](const autoplay::GameRecord& record) {
+    // Every game's record is replayed on the plain model and must give what the scene showed.
+    uint64_t recordsReplayed = 0;
+    std::vector<std::string> recordProblems;
+    bot.setGameEndObserver([&](const autoplay::GameRecord& record) {
+        if (args.verbose)
             std::printf("game over: mode %d after %d moves, score %d, \"%s\"\n", record.mode, record.moves,
                         record.score, record.reason.c_str());
-        });
+        const GameScene* scene = autoplay::runningGameScene();
+        if (!scene) return;
+        ++recordsReplayed;
+        if (std::string problem = autoplay::checkSceneRecord(*scene); !problem.empty()) recordProblems.push_back(problem);
+    });
 
     const uint64_t window = std::min(args.window, args.moves / 2 == 0 ? 1 : args.moves / 2);
     long firstPeak = 0, lastPeak = 0;
@@ -138,6 +146,9 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(window), firstPeak, static_cast<unsigned long long>(window), lastPeak,
                 growth, autoplay::peakRssKb());
     std::printf("log lines: %llu\n", static_cast<unsigned long long>(logLines));
+    std::printf("records: %llu replayed, %zu disagreed with their scene\n", static_cast<unsigned long long>(recordsReplayed),
+                recordProblems.size());
+    for (const std::string& problem : recordProblems) std::printf("record: %s\n", problem.c_str());
 
     const std::vector<std::string> problems =
         autoplay::checkStoreReadsBack(engine::KeyValueStore::getInstance()->getPath(), stats);
@@ -149,7 +160,7 @@ int main(int argc, char** argv) {
 #else
     const bool memoryJudged = true;
 #endif
-    const bool ok = problems.empty() && stats.moves == args.moves && stats.misdrops == 0 &&
+    const bool ok = problems.empty() && recordProblems.empty() && stats.moves == args.moves && stats.misdrops == 0 &&
                     stats.unexpectedBoards == 0 && stats.hintsMisfired == 0 && (!memoryJudged || growth <= 5.0);
     std::printf("%s\n", ok ? "soak passed" : "soak FAILED");
     engine::setLogSink(nullptr);

@@ -14,10 +14,23 @@ namespace engine {
 class RandomGenerator {
 public:
     explicit RandomGenerator(uint32_t seed = 5489u) : engine_(seed) {}
-    void seed(uint32_t seed) { engine_.seed(seed); }
+    void seed(uint32_t seed) {
+        engine_.seed(seed);
+        position_ = 0;
+    }
 
     /// The next raw 32-bit draw.
-    uint32_t next() { return static_cast<uint32_t>(engine_()); }
+    uint32_t next() {
+        ++position_;
+        return static_cast<uint32_t>(engine_());
+    }
+    /// Raw draws taken since the last seeding: a game's record notes it so a replay can catch up.
+    uint64_t position() const { return position_; }
+    /// Throws away `draws` raw draws (linear in their number).
+    void skip(uint64_t draws) {
+        engine_.discard(draws);
+        position_ += draws;
+    }
     /// Uniform in [0, bound), without modulo bias; 0 for a bound of 0.
     uint32_t below(uint32_t bound);
     /// Uniform integer in the closed range [lo, hi]; lo (and a log line) when the range is empty.
@@ -42,6 +55,7 @@ public:
 
 private:
     std::mt19937 engine_;
+    uint64_t position_ = 0;
 };
 
 /// The one shared generator; seedable so a scripted run deals the same pieces.
