@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Prints every character the game can show: printable ASCII (for numbers, names and texts to
-come) and each character of every string literal in the sources that draw text (game/ and the
+come), the Latin letters of players' names, and each character of every string literal in the sources that draw text (game/ and the
 shells in app/), escapes decoded. tools/build_assets.sh subsets the fonts to these;
 tests/game/TextCoverage_test.cpp fails when a text uses one the fonts lack.
 
@@ -37,8 +37,13 @@ def decode(body):
         return text
 
 
+# Players' display names on the shared leaderboard are texts the game shows too: the letters of
+# the Latin alphabets (Latin-1 and Latin Extended-A) besides ASCII, so "Zoë" or "Łukasz" draw.
+NAME_LETTERS = [*range(0xA0, 0x100), *range(0x100, 0x180)]
+
+
 def characters(root):
-    found = {chr(c) for c in range(0x20, 0x7F)}
+    found = {chr(c) for c in range(0x20, 0x7F)} | {chr(c) for c in NAME_LETTERS}
     for folder in SOURCE_FOLDERS:
         for path in sorted((root / folder).rglob("*")):
             if path.suffix not in (".cpp", ".h") or not path.is_file():

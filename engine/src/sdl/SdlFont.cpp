@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
@@ -108,6 +110,26 @@ bool drawsGlyphs(TTF_Font* ttf) {
     return !provided;
 }
 
+// A font cut short may still open and even draw, but without the tables past the cut (its
+// kerning, or every outline): each table its directory names must lie inside the file.
+bool tablesInsideFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return true;  // opening it says why
+    const auto size = static_cast<uint64_t>(in.tellg());
+    in.seekg(0);
+    unsigned char header[12];
+    if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return false;
+    const auto u16 = [](const unsigned char* p) { return static_cast<uint32_t>(p[0] << 8 | p[1]); };
+    const auto u32 = [&](const unsigned char* p) { return u16(p) << 16 | u16(p + 2); };
+    if (header[0] == 't' && header[1] == 't' && header[2] == 'c' && header[3] == 'f') return true;  // a collection
+    for (uint32_t i = 0, n = u16(header + 4); i < n; ++i) {
+        unsigned char entry[16];
+        if (!in.read(reinterpret_cast<char*>(entry), sizeof entry)) return false;
+        if (uint64_t{u32(entry + 8)} + u32(entry + 12) > size) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 Font* getFont(const std::string& path, int pixelSize) {
@@ -115,6 +137,11 @@ Font* getFont(const std::string& path, int pixelSize) {
     auto key = std::make_pair(path, pixelSize);
     if (auto it = c.fonts.find(key); it != c.fonts.end()) return it->second.get();
     if (c.failed.count(path) || !ensureTtf()) return nullptr;
+    if (!tablesInsideFile(path)) {
+        c.failed.insert(path);
+        logError("label", "cannot load font '" + path + "': it ends before its tables do; the file is damaged");
+        return nullptr;
+    }
     TTF_Font* ttf = TTF_OpenFont(path.c_str(), pixelSize);
     if (!ttf) {
         c.failed.insert(path);
