@@ -25,6 +25,7 @@ fuzzers=(
   "saved_game  -            70000"
   "image_header -           4096"
   "record      record.dict  65536"
+  "scores_request -         70000"
 )
 
 pids=()

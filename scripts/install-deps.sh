@@ -2,14 +2,16 @@
 # Installs the Debian packages of one set, by name, and skips apt when all are already present.
 # Run as root on Debian 12.
 #
-#   scripts/install-deps.sh [run|build|test|all]     (default: all)
+#   scripts/install-deps.sh [run|scores|build|test|all]     (default: all)
 #   scripts/install-deps.sh --list SET                prints the set's packages, installs nothing
 #
 #   run    what the built program needs to start: the shared libraries it links, a GL driver, xdg-utils
-#   build  run, plus the compiler, CMake and the -dev libraries (what scripts/run.sh needs)
+#   scores what the built scores service needs to start: the shared libraries it links
+#   build  run and scores, plus the compiler, CMake and the -dev libraries (what scripts/run.sh needs)
 #   test   build, plus everything the test command and .ci/run use: GoogleTest, clang and its sanitizer runtime (fuzzers), the JDK (JVM tests), Xvfb, valgrind, and the
 #          checkers of the packaged desktop entry and metainfo; for the page's build and browser tests
-#          emscripten, tcl (the SQLite amalgamation), Chromium and node with npm
+#          emscripten, tcl (the SQLite amalgamation), Chromium and node with npm; PostgreSQL 15 (the scores
+#          service's tests start a real server) and curl
 #   all    test, plus what the benchmarks (LÖVE for the side-by-side sprite figures) and the scripts in tools/ use
 set -euo pipefail
 
@@ -19,12 +21,16 @@ RUN=(
   libgles2 libgl1-mesa-dri
   xdg-utils
 )
+SCORES=(
+  libpq5 libicu72 libssl3 libfreetype6 libsqlite3-0
+)
 BUILD=(
   cmake ninja-build pkg-config g++ git
   libsqlite3-dev rapidjson-dev libpugixml-dev libcli11-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   dpkg-dev file
   libgles-dev
+  libboost1.81-dev libpq-dev libicu-dev libssl-dev libfreetype-dev
 )
 TEST=(
   clang libclang-rt-14-dev
@@ -34,6 +40,7 @@ TEST=(
   valgrind
   desktop-file-utils appstream
   emscripten tcl chromium nodejs
+  postgresql-15 curl
 )
 TOOLS=(
   libbenchmark-dev
@@ -45,12 +52,13 @@ list_only=false
 if [ "${1:-}" = "--list" ]; then list_only=true; shift; fi
 set_name="${1:-all}"
 case "$set_name" in
-  run)   PACKAGES=("${RUN[@]}") ;;
-  build) PACKAGES=("${RUN[@]}" "${BUILD[@]}") ;;
-  test)  PACKAGES=("${RUN[@]}" "${BUILD[@]}" "${TEST[@]}") ;;
-  all)   PACKAGES=("${RUN[@]}" "${BUILD[@]}" "${TEST[@]}" "${TOOLS[@]}") ;;
+  run)    PACKAGES=("${RUN[@]}") ;;
+  scores) PACKAGES=("${SCORES[@]}") ;;
+  build)  PACKAGES=("${RUN[@]}" "${SCORES[@]}" "${BUILD[@]}") ;;
+  test)   PACKAGES=("${RUN[@]}" "${SCORES[@]}" "${BUILD[@]}" "${TEST[@]}") ;;
+  all)    PACKAGES=("${RUN[@]}" "${SCORES[@]}" "${BUILD[@]}" "${TEST[@]}" "${TOOLS[@]}") ;;
   *)
-    echo "install-deps: unknown set '$set_name' (run, build, test or all)" >&2
+    echo "install-deps: unknown set '$set_name' (run, scores, build, test or all)" >&2
     exit 2
     ;;
 esac

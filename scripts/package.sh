@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the release preset and the .deb (dependencies from dpkg-shlibdeps); prints its path.
+# Builds the release preset and the two .debs, the game and the scores service (dependencies from
+# dpkg-shlibdeps); prints their paths.
 #   scripts/package.sh            then: apt install ./build/release/tallowbrine_*.deb
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -7,4 +8,4 @@ scripts/install-deps.sh build
 cmake --preset release
 cmake --build --preset release
 (cd build/release && cpack -G DEB >/dev/null)
-ls "$PWD"/build/release/tallowbrine_*.deb
+ls "$PWD"/build/release/tallowbrine_*.deb "$PWD"/build/release/tallowbrine-scores_*.deb

@@ -36,6 +36,16 @@ LayerRule engineBackendRule() {
             true};
 }
 
+// The scores service runs the plain model alone: no scene, popup, widget, shell or SDL.
+LayerRule serverRule() {
+    return {"server",
+            {"server"},
+            {},
+            {"engine/src", "game/play", "game/screens", "game/ui", "game/progress", "game/platform", "app", "tools",
+             "tests", "bench", "fuzz"},
+            {"", "engine/include"}};
+}
+
 std::string report(const std::vector<layering::Violation>& violations) {
     std::string text;
     for (const auto& v : violations) text += layering::describe(v) + "\n";
@@ -44,7 +54,7 @@ std::string report(const std::vector<layering::Violation>& violations) {
 
 TEST(IncludeLayers, TheRepositoryKeepsItsLayers) {
     const fs::path repository = TALLOWBRINE_SOURCE_DIR;
-    for (const LayerRule& rule : {gameRule(), engineCoreRule(), engineBackendRule()}) {
+    for (const LayerRule& rule : {gameRule(), engineCoreRule(), engineBackendRule(), serverRule()}) {
         SCOPED_TRACE(rule.name);
         // A rule that reads nothing would pass whatever the code does.
         EXPECT_GT(layering::countScannedFiles(repository, rule), 10u);
