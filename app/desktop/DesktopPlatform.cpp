@@ -18,6 +18,8 @@ constexpr const char* kVoid = "()V";
 constexpr const char* kIntInt = "(II)V";
 constexpr const char* kTextText = "(Ljava/lang/String;Ljava/lang/String;)V";
 constexpr const char* kIntToBool = "(I)Z";
+constexpr const char* kInt = "(I)V";
+constexpr const char* kText = "(Ljava/lang/String;)V";
 constexpr const char* kDefaultRateUrl = "https://corvalune.games/games/tallowbrine/rate";
 constexpr const char* kDefaultShareUrl = "https://corvalune.games/games/tallowbrine/share";
 
@@ -111,6 +113,10 @@ void DesktopPlatform::installHandlers() {
     handleVoid("loadInterstitialAd", [this] { ads_.loadInterstitial(); });
     handleVoid("showInterstitialAd", [this] { ads_.showInterstitial(); });
     handleVoid("showRewardedVideo", [this] { ads_.showRewardedVideo(); });
+    // Without a scores service every game is local: no ticket to hand over, no record to send.
+    handle("startGame", kInt, [](const PlatformCall&) { return false; });
+    handle("gameRecordFinished", kText, [](const PlatformCall&) { return false; });
+    handleVoid("requestDailyGame", [] { engine::logInfo(kModule, "today's game needs a scores service; none is set"); });
     // Nothing to ask on a desktop: the platform answers with its finish callback at once.
     handleVoid("handleGameExit", handleFinishGame);
 }
