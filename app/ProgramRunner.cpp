@@ -215,6 +215,7 @@ int runScript(Session& session, const RunConfig& config, const std::vector<Scrip
     DriverHooks hooks;
     hooks.application = session.application.get();
     hooks.videoComplete = config.videoComplete ? config.videoComplete : reportVideoComplete;
+    hooks.scoresSync = waitForScores;
     ScriptDriver driver(*clock, session.calls, std::move(hooks));
     const int code = driver.run(commands, err);
     if (code == kExitOk) endLikeAClose(*clock);

@@ -29,6 +29,9 @@ struct DriverHooks {
     engine::Application* application = nullptr;
     /// What `video-complete` reports to the game (the program gives reportVideoComplete).
     std::function<void()> videoComplete;
+    /// What `scores-sync` waits for: true once the scores client has nothing in flight, false
+    /// when its wall-clock time ran out. Empty: nothing to wait for.
+    std::function<bool()> scoresSync;
 };
 
 class ScriptDriver {
