@@ -182,6 +182,8 @@ bool ScoresClient::waitUntilIdle(std::chrono::milliseconds timeout) {
 }
 
 std::optional<uint32_t> ScoresClient::takeTicket(int mode) {
+    // A result that came before the engine could be woken for it is taken in first.
+    pump();
     if (!model::isValidMode(mode)) return std::nullopt;
     std::optional<HeldTicket> ticket = std::exchange(tickets_[mode], std::nullopt);
     if (ticket) writeHeldTickets(tickets_);
@@ -256,6 +258,7 @@ void ScoresClient::requestDailyGame(std::function<void(uint32_t)> ready) {
 }
 
 void ScoresClient::recordFinished(const std::string& recordText) {
+    pump();
     std::string why;
     const std::optional<model::Record> record = model::readRecord(recordText, &why);
     if (!record) {
