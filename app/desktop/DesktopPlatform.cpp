@@ -141,7 +141,7 @@ void DesktopPlatform::installHandlers() {
 
 void DesktopPlatform::showLeaderboard() {
     if (isLeaderboardShown()) return;
-    leaderboardPanel_.reset(openLeaderboardPanel(leaderboard_));
+    leaderboardPanel_.reset(openLeaderboardPanel(leaderboard_, scores_.get()));
 }
 
 bool DesktopPlatform::isLeaderboardShown() const { return leaderboardPanel_ && leaderboardPanel_->isOpen(); }

@@ -319,6 +319,72 @@ void ScoresClient::onSent(const std::string& gameId, const HttpResponse& respons
                                  std::to_string(lastScored_.rank));
 }
 
+namespace {
+
+std::string boardKey(int mode, const std::string& period) { return std::string(modeName(mode)) + "/" + period; }
+
+std::optional<ScoresClient::BoardEntry> entryOf(const rapidjson::Value& value) {
+    const rapidjson::Value* rank = memberOf(value, "rank");
+    const rapidjson::Value* score = memberOf(value, "score");
+    const rapidjson::Value* hints = memberOf(value, "hints");
+    if (!rank || !rank->IsInt() || !score || !score->IsInt()) return std::nullopt;
+    return ScoresClient::BoardEntry{rank->GetInt(), stringMember(value, "name"), score->GetInt(),
+                                    hints && hints->IsInt() ? hints->GetInt() : 0, stringMember(value, "player")};
+}
+
+std::vector<ScoresClient::BoardEntry> entriesOf(const rapidjson::Value* list) {
+    std::vector<ScoresClient::BoardEntry> entries;
+    if (!list || !list->IsArray()) return entries;
+    for (const auto& item : list->GetArray())
+        if (auto entry = entryOf(item)) entries.push_back(std::move(*entry));
+    return entries;
+}
+
+}  // namespace
+
+std::string ScoresClient::player() const {
+    return engine::KeyValueStore::getInstance()->getStringForKey(kScoresPlayerKey, "");
+}
+
+void ScoresClient::fetchBoard(int mode, const std::string& period) {
+    if (!model::isValidMode(mode) || (period != "all" && period != "week" && period != "day")) return;
+    const std::string key = boardKey(mode, period);
+    if (!fetchingBoards_.insert(key).second) return;
+    std::string path = "/v1/boards/" + std::string(modeName(mode)) + "?period=" + period;
+    // The player id is the service's own (hex), so it goes into the query as it is.
+    if (const std::string id = player(); plainId(id)) path += "&player=" + id;
+    enqueue({"GET", url(path), "", ""}, [this, key](const HttpResponse& response) { onBoard(key, response); });
+}
+
+void ScoresClient::onBoard(const std::string& key, const HttpResponse& response) {
+    fetchingBoards_.erase(key);
+    const rapidjson::Document doc = answerOf(response);
+    const rapidjson::Value* top = memberOf(doc, "top");
+    if (response.status != 200 || !top || !top->IsArray()) {
+        failedBoards_.insert(key);
+        engine::logInfo(kModule, "the board " + key + " is not fetched: " + describe(response));
+    } else {
+        failedBoards_.erase(key);
+        Board board;
+        board.top = entriesOf(top);
+        if (const rapidjson::Value* own = memberOf(doc, "player")) {
+            if (const rapidjson::Value* entry = memberOf(*own, "entry"); entry && entry->IsObject()) board.own = entryOf(*entry);
+            board.around = entriesOf(memberOf(*own, "around"));
+        }
+        boards_[key] = std::move(board);
+    }
+    if (onBoards) onBoards();
+}
+
+const ScoresClient::Board* ScoresClient::board(int mode, const std::string& period) const {
+    const auto it = boards_.find(boardKey(mode, period));
+    return it == boards_.end() ? nullptr : &it->second;
+}
+
+bool ScoresClient::boardFailed(int mode, const std::string& period) const {
+    return failedBoards_.count(boardKey(mode, period)) != 0;
+}
+
 void ScoresClient::dropPending(const std::string& gameId) {
     std::vector<PendingGame> pending = readPendingGames();
     const auto end = std::remove_if(pending.begin(), pending.end(), [&](const PendingGame& g) { return g.id == gameId; });

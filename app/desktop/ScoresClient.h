@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
+#include <set>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -53,6 +55,30 @@ public:
     /// Pumps until idle or until `timeout` of wall-clock time has passed; false when it ran out.
     bool waitUntilIdle(std::chrono::milliseconds timeout);
 
+    /// One line of a board: the service's rank (ties share one), name, score and hints used.
+    struct BoardEntry {
+        int rank = 0;
+        std::string name;
+        int score = 0;
+        int hints = 0;
+        std::string player;
+    };
+    struct Board {
+        std::vector<BoardEntry> top;
+        /// This device's player on the board, and the entries just above and below it.
+        std::optional<BoardEntry> own;
+        std::vector<BoardEntry> around;
+    };
+    /// Asks for a board ("all", "week" or "day"); `onBoards` runs when an answer (or a failure) came.
+    void fetchBoard(int mode, const std::string& period);
+    /// The last board fetched; null before any answer.
+    const Board* board(int mode, const std::string& period) const;
+    /// True when the last fetch of that board failed (the panel says it is offline).
+    bool boardFailed(int mode, const std::string& period) const;
+    std::function<void()> onBoards;
+    /// This device's player id on the service; empty before the first ticket.
+    std::string player() const;
+
     /// The last score and rank the service gave a game of ours (0 and 0: none yet).
     struct Scored {
         std::string gameId;
@@ -86,6 +112,11 @@ private:
     void dropPending(const std::string& gameId);
     bool hasCredentials() const { return !secret_.empty(); }
 
+    void onBoard(const std::string& key, const HttpResponse& response);
+
+    std::map<std::string, Board> boards_;
+    std::set<std::string> failedBoards_;
+    std::set<std::string> fetchingBoards_;
     std::string baseUrl_;
     HttpTimeouts timeouts_;
     std::string secret_;

@@ -79,7 +79,9 @@ int acceptedSubmissions(const std::string& log, const std::string& id) {
 TEST_F(ScoresClientTest, AGamePlayedByTheDriverIsRankedByTheService) {
     ServiceProcess service(serviceArgs());
     ASSERT_TRUE(service.started()) << service.log();
-    const auto run = play(url(service), std::string(kStart) + "scores-sync\n" + kMovesGame + "scores-sync\nstore " + storeFile() + "\n");
+    const std::string dumpFile = (root_ / "panel.json").string();
+    const auto run = play(url(service), std::string(kStart) + "scores-sync\n" + kMovesGame + "scores-sync\nstore " +
+                                            storeFile() + "\npress leaderboard\nscores-sync\nwait 0.1\ndump " + dumpFile + "\n");
     ASSERT_EQ(run.code, 0) << run.err;
 
     std::smatch scored;
@@ -102,6 +104,14 @@ TEST_F(ScoresClientTest, AGamePlayedByTheDriverIsRankedByTheService) {
     EXPECT_EQ(entry["score"].GetInt(), std::stoi(scored[2])) << board.body;
     EXPECT_EQ(entry["rank"].GetInt(), std::stoi(scored[3])) << board.body;
     EXPECT_EQ(acceptedSubmissions(service.log(), scored[1]), 1);
+
+    // The panel shows the service's board: the player's name in the top rows and the rank.
+    const std::string name = entry["name"].GetString();
+    const std::string panel = programchild::slurp(dumpFile);
+    const std::string ownLine = "\"" + std::string(scored[3]) + ". " + name + "  " + std::string(scored[2]) + "\"";
+    EXPECT_NE(panel.find("\"name\":\"leaderboard_top_1\""), std::string::npos) << panel;
+    EXPECT_NE(panel.find(ownLine), std::string::npos) << ownLine << " not in " << panel;
+    EXPECT_NE(panel.find("\"Your rank: " + std::string(scored[3]) + "\""), std::string::npos) << panel;
     EXPECT_EQ(service.log().find(member(kept, "scores_secret")), std::string::npos);
 }
 
@@ -125,10 +135,17 @@ TEST_F(ScoresClientTest, AGameFinishedOfflineArrivesOnceAtALaterStart) {
     std::smatch id;
     ASSERT_TRUE(std::regex_search(pending, id, std::regex(R"re("id":"([0-9a-f]+)")re"))) << pending;
 
-    // Restarted offline, still nothing is lost.
-    const auto stillOffline = play(firstUrl, std::string(kStart) + "scores-sync\nstore " + storeFile() + "\n");
+    // Restarted offline, still nothing is lost; the panel says it is offline and shows the
+    // device's own bests, on whichever mode is switched to.
+    const std::string dumpFile = (root_ / "panel.json").string();
+    const auto stillOffline = play(firstUrl, std::string(kStart) + "scores-sync\nstore " + storeFile() +
+                                                 "\npress leaderboard\nscores-sync\npress leaderboard_mode_timed\n"
+                                                 "scores-sync\nwait 0.1\ndump " + dumpFile + "\n");
     ASSERT_EQ(stillOffline.code, 0) << stillOffline.err;
     EXPECT_EQ(member(store(), "scores_pending"), pending);
+    const std::string panel = programchild::slurp(dumpFile);
+    EXPECT_NE(panel.find("Offline: your scores on this device"), std::string::npos) << panel;
+    EXPECT_NE(panel.find("\"name\":\"leaderboard_local_timed\""), std::string::npos) << panel;
 
     // The service back (on another port, the same store): the next start sends it, and the one
     // after sends nothing more.
