@@ -111,6 +111,9 @@ void SharedPanel::refresh() {
     }
     y -= 60;
 
+    if (scores.lastGameUnranked(mode))
+        y = addLine("Your last game here was not ranked: no ticket was on hand", {false, 26, kHighlight}, y,
+                    "leaderboard_unranked");
     const ScoresClient::Board* board = scores.board(mode, period);
     const std::optional<int> best = local.best(mode);
     if (!board) {

@@ -189,6 +189,7 @@ std::optional<uint32_t> ScoresClient::takeTicket(int mode) {
     if (ticket) writeHeldTickets(tickets_);
     if (ticket && engine::Platform::currentTimeMillis() - ticket->fetchedMs > kTicketKeepMs) ticket.reset();
     fetchTicket(mode);
+    lastUnranked_[mode] = !ticket;
     if (!ticket) {
         engine::logInfo(kModule, std::string("no ticket on hand for a ") + modeName(mode) + " game; it is not ranked");
         return std::nullopt;

@@ -22,6 +22,7 @@
 #include "app/desktop/HttpClient.h"
 #include "app/desktop/ScoresKeys.h"
 #include "app/desktop/ScoresStore.h"
+#include "game/model/Game.h"
 
 namespace app::desktop {
 
@@ -76,6 +77,8 @@ public:
     /// True when the last fetch of that board failed (the panel says it is offline).
     bool boardFailed(int mode, const std::string& period) const;
     std::function<void()> onBoards;
+    /// True when this run's last game of the mode started without a ticket (it is not ranked).
+    bool lastGameUnranked(int mode) const { return model::isValidMode(mode) && lastUnranked_[mode]; }
     /// This device's player id on the service; empty before the first ticket.
     std::string player() const;
 
@@ -125,6 +128,7 @@ private:
     // Tickets handed to games whose records have not come back yet.
     std::vector<Ticket> playing_;
     std::vector<std::string> sending_;
+    std::array<bool, 4> lastUnranked_{};
     Scored lastScored_;
     // Main thread: requests queued or in flight, results not yet handed over.
     int outstanding_ = 0;

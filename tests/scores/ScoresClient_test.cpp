@@ -161,4 +161,25 @@ TEST_F(ScoresClientTest, AGameFinishedOfflineArrivesOnceAtALaterStart) {
     EXPECT_NE(board.body.find("\"rank\":1"), std::string::npos) << board.body;
 }
 
+TEST_F(ScoresClientTest, WithNoTicketOnHandAGameStartsAtOnceUnrankedAndThePanelSaysSo) {
+    ServiceProcess gone(serviceArgs());
+    ASSERT_TRUE(gone.started()) << gone.log();
+    const std::string deadUrl = url(gone);
+    // Stopped at once: no port answers any more (its exit status does not matter here).
+    gone.stop(SIGKILL);
+
+    const std::string dumpFile = (root_ / "panel.json").string();
+    const auto run = play(deadUrl, std::string(kStart) + kMovesGame + "scores-sync\nstore " + storeFile() +
+                                       "\npress leaderboard\npress leaderboard_mode_moves\nscores-sync\nwait 0.1\ndump " +
+                                       dumpFile + "\n");
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.err.find("no ticket on hand for a moves game"), std::string::npos) << run.err;
+    EXPECT_EQ(std::distance(fs::directory_iterator(root_ / "data" / "records"), fs::directory_iterator()), 1)
+        << "the game was not played";
+    EXPECT_FALSE(store().HasMember("scores_pending")) << "an unranked game has nothing to send";
+    const std::string panel = programchild::slurp(dumpFile);
+    EXPECT_NE(panel.find("\"name\":\"leaderboard_unranked\""), std::string::npos) << panel;
+    EXPECT_NE(panel.find("Offline: your scores on this device"), std::string::npos) << panel;
+}
+
 }  // namespace
