@@ -161,6 +161,19 @@ TEST_F(ScoresClientTest, AGameFinishedOfflineArrivesOnceAtALaterStart) {
     EXPECT_NE(board.body.find("\"rank\":1"), std::string::npos) << board.body;
 }
 
+TEST_F(ScoresClientTest, AQueuedGameRefusedForGoodIsDroppedWithALogLine) {
+    ServiceProcess service(serviceArgs());
+    ASSERT_TRUE(service.started()) << service.log();
+    // A game the service never handed out, queued by an earlier run.
+    const std::string queue = R"(set scores_pending "[{\"id\":\"0123abcd\",\"record\":\"{}\"}]")";
+    ASSERT_EQ(play(url(service), queue + "\n").code, 0);
+    const auto run = play(url(service), "scores-sync\nstore " + storeFile() + "\n");
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.err.find("[scores] game 0123abcd is refused (status 40"), std::string::npos) << run.err;
+    EXPECT_FALSE(store().HasMember("scores_pending"));
+    EXPECT_EQ(acceptedSubmissions(service.log(), "0123abcd"), 0);
+}
+
 TEST_F(ScoresClientTest, WithNoTicketOnHandAGameStartsAtOnceUnrankedAndThePanelSaysSo) {
     ServiceProcess gone(serviceArgs());
     ASSERT_TRUE(gone.started()) << gone.log();
