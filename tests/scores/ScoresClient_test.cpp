@@ -9,6 +9,8 @@
 #include <regex>
 #include <string>
 
+#include "game/model/PlainPlayer.h"
+#include "game/model/Record.h"
 #include "support/ProgramChild.h"
 #include "support/ServiceProcess.h"
 
@@ -113,6 +115,22 @@ TEST_F(ScoresClientTest, AGamePlayedByTheDriverIsRankedByTheService) {
     EXPECT_NE(panel.find(ownLine), std::string::npos) << ownLine << " not in " << panel;
     EXPECT_NE(panel.find("\"Your rank: " + std::string(scored[3]) + "\""), std::string::npos) << panel;
     EXPECT_EQ(service.log().find(member(kept, "scores_secret")), std::string::npos);
+
+    // A second player's better game moves ours down, in the panel too.
+    const auto ticket = service.request("POST", "/v1/games", R"({"mode":"moves"})");
+    ASSERT_EQ(ticket.status, 201) << ticket.body;
+    rapidjson::Document other;
+    other.Parse(ticket.body.c_str());
+    const model::Record better = model::playGame(model::kModeMoves, other["seed"].GetUint(), 3);
+    ASSERT_GT(better.end->score, std::stoi(scored[2]));
+    ASSERT_EQ(service.request("POST", std::string("/v1/games/") + other["id"].GetString(), model::writeRecord(better),
+                              other["secret"].GetString()).status, 200);
+    const auto again = play(url(service), std::string(kStart) + "press leaderboard\nscores-sync\nwait 0.1\ndump " + dumpFile + "\n");
+    ASSERT_EQ(again.code, 0) << again.err;
+    const std::string moved = programchild::slurp(dumpFile);
+    const std::string otherTop = "\"1. " + std::string(other["name"].GetString()) + "  ";
+    EXPECT_NE(moved.find(otherTop), std::string::npos) << otherTop << " not in " << moved;
+    EXPECT_NE(moved.find("\"Your rank: 2\""), std::string::npos) << moved;
 }
 
 TEST_F(ScoresClientTest, AGameFinishedOfflineArrivesOnceAtALaterStart) {
