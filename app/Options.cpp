@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "app/ScriptParser.h"
+#include "app/desktop/ScoresClient.h"
 #include "engine/Quoted.h"
 #include "engine/Renderer.h"
 
@@ -41,7 +42,7 @@ std::optional<engine::Size> parseFrameSize(const std::string& text) {
 OptionsResult parseOptions(const std::vector<std::string>& args) {
     // The option after one that takes a value is always its value, even one that starts with a
     // dash ("--seed -1" is a bad seed, not an unknown option), so each pair reaches CLI11 joined.
-    static const std::set<std::string> kTakesValue = {"--size", "--data-dir", "--assets", "--seed", "--trace", "--script", "--replay"};
+    static const std::set<std::string> kTakesValue = {"--size", "--data-dir", "--assets", "--seed", "--trace", "--script", "--replay", "--scores"};
     std::vector<std::string> joined;
     for (size_t i = 0; i < args.size(); ++i) {
         if (!kTakesValue.count(args[i])) {
@@ -71,6 +72,7 @@ OptionsResult parseOptions(const std::vector<std::string>& args) {
     cli.add_option("--trace", options.traceFile);
     cli.add_option("--script", options.scriptFile);
     cli.add_option("--replay", options.replayFile);
+    cli.add_option("--scores", options.scoresUrl);
 
     std::vector<std::string> reversed(joined.rbegin(), joined.rend());  // CLI11 reads from the back
     try {
@@ -89,7 +91,7 @@ OptionsResult parseOptions(const std::vector<std::string>& args) {
     for (const auto& [name, value] : {std::pair{"--size", &size}, {"--data-dir", &options.dataDir},
                                       {"--assets", &options.assetsDir}, {"--seed", &seed},
                                       {"--trace", &options.traceFile}, {"--script", &options.scriptFile},
-                                      {"--replay", &options.replayFile}}) {
+                                      {"--replay", &options.replayFile}, {"--scores", &options.scoresUrl}}) {
         if (cli.count(name) && value->empty()) return {std::nullopt, std::string(name) + " needs a value"};
     }
     if (cli.count("--size")) {
@@ -104,6 +106,8 @@ OptionsResult parseOptions(const std::vector<std::string>& args) {
         if (!options.seed)
             return {std::nullopt, "--seed wants a whole number from 0 to 4294967295, not " + engine::quoted(seed)};
     }
+    if (cli.count("--scores") && !desktop::isScoresUrl(options.scoresUrl))
+        return {std::nullopt, "--scores wants an http:// or https:// address, not " + engine::quoted(options.scoresUrl)};
     return {options, {}};
 }
 
@@ -125,7 +129,7 @@ std::string versionText() { return std::string("tallowbrine ") + TALLOWBRINE_VER
 
 std::string usageText() {
     return std::string("usage: tallowbrine [--headless] [--size WxH] [--data-dir DIR] [--assets DIR] [--seed N]\n") +
-           "                   [--mute] [--no-ads] [--trace FILE] [--script FILE] [--version]\n"
+           "                   [--mute] [--no-ads] [--trace FILE] [--script FILE] [--scores URL] [--version]\n"
            "       tallowbrine --replay FILE\n"
            "  --headless       no window: time moves only by the script, 1/60 s a frame\n"
            "  --size WxH       frame in pixels, at most " + std::to_string(engine::kMaxTextureSide) +
@@ -143,6 +147,8 @@ std::string usageText() {
            "  --script FILE    run a script of commands; in a window too, one 1/60 s frame a step\n"
            "                   (at most " + std::to_string(kMaxScriptBytes >> 20) + " MB, lines of at most " +
            std::to_string(kMaxScriptLineBytes >> 10) + " KiB)\n"
+           "  --scores URL     the scores service (default $TALLOWBRINE_SCORES; none: every game\n"
+           "                   stays local)\n"
            "  --version        print the version and exit\n"
            "  --replay FILE    replay a game's record (records/ of the data folder) and print\n"
            "                   its mode, score and reason as JSON; exit 2 when it does not add up\n"

@@ -24,6 +24,8 @@ struct Options {
     std::string scriptFile;
     /// A game's record to replay instead of playing.
     std::string replayFile;
+    /// The scores service's address; empty: TALLOWBRINE_SCORES, else none.
+    std::string scoresUrl;
     bool showHelp = false;
     bool showVersion = false;
 };

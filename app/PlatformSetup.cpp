@@ -19,6 +19,7 @@ void installDesktopPlatform(const Options& options, std::function<void(const std
     }
     settings.headless = options.headless;
     settings.noAds = options.noAds;
+    settings.scoresUrl = desktop::scoresServiceUrl(options.scoresUrl);
     engine::Platform::setBackend(std::make_unique<desktop::DesktopPlatform>(std::move(settings)));
 }
 
@@ -26,6 +27,11 @@ void reportVideoComplete() {
     // Through the card when one shows, so the video does not pay a second time when it runs out.
     if (auto* platform = desktop::DesktopPlatform::installed(); platform && platform->ads().finishRewardedVideo()) return;
     postRewardedVideoComplete();
+}
+
+bool waitForScores() {
+    auto* platform = desktop::DesktopPlatform::installed();
+    return !platform || !platform->scores() || platform->scores()->waitUntilIdle(kScoresSyncLimit);
 }
 
 }  // namespace app

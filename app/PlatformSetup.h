@@ -1,5 +1,6 @@
 #pragma once
 // The seam where the desktop platform side (app/desktop) plugs into start-up.
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -16,5 +17,12 @@ void installDesktopPlatform(const Options& options, std::function<void(const std
 /// The script's `video-complete`: a rewarded video on screen ends as if watched to the end;
 /// without one, the game's reward is handed to the main thread as the platform would.
 void reportVideoComplete();
+
+/// How long the script's `scores-sync` waits, in wall-clock time.
+inline constexpr std::chrono::seconds kScoresSyncLimit{15};
+
+/// The script's `scores-sync`: pumps the scores client's results until it has nothing in flight;
+/// false when kScoresSyncLimit ran out first. True at once without a scores service.
+bool waitForScores();
 
 }  // namespace app

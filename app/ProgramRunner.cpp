@@ -283,6 +283,7 @@ int runScript(Session& session, const RunConfig& config, const std::vector<Scrip
     hooks.application = session.application.get();
     hooks.videoComplete = config.videoComplete ? config.videoComplete : reportVideoComplete;
     hooks.writeFailures = &session.writeFailures;
+    hooks.scoresSync = waitForScores;
     ScriptDriver driver(*clock, session.calls, std::move(hooks));
     try {
         const int code = driver.run(commands, err);

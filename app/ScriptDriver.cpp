@@ -5,6 +5,7 @@
 
 #include "app/Trace.h"
 #include "app/WriteFailureWatch.h"
+#include "app/desktop/ScoresKeys.h"
 #include "engine/Application.h"
 #include "engine/Director.h"
 #include "engine/FileWrite.h"
@@ -72,7 +73,9 @@ std::string storeJson() {
     w.StartObject();
     for (const auto& [key, value] : engine::KeyValueStore::getInstance()->allValues()) {
         w.Key(key.c_str(), static_cast<rapidjson::SizeType>(key.size()));
-        if (const int* i = std::get_if<int>(&value)) {
+        if (key == desktop::kScoresSecretKey) {
+            w.String("***");
+        } else if (const int* i = std::get_if<int>(&value)) {
             w.Int(*i);
         } else if (const bool* b = std::get_if<bool>(&value)) {
             w.Bool(*b);
@@ -218,6 +221,9 @@ std::string ScriptDriver::execute(const ScriptCommand& c) {
         return writeTextFile(c.text, calls_.toJson());
     case CommandKind::GameSeed:
         GameManager::getInstance()->setNextGameSeed(c.seed);
+        return {};
+    case CommandKind::ScoresSync:
+        if (hooks_.scoresSync && !hooks_.scoresSync()) return "the scores service did not finish in time";
         return {};
     }
     return {};

@@ -32,6 +32,9 @@ struct DriverHooks {
     std::function<void()> videoComplete;
     /// The game's own writes that failed; one during a line fails that line. Null: not watched.
     WriteFailureWatch* writeFailures = nullptr;
+    /// What `scores-sync` waits for: true once the scores client has nothing in flight, false
+    /// when its wall-clock time ran out. Empty: nothing to wait for.
+    std::function<bool()> scoresSync;
 };
 
 class ScriptDriver {

@@ -45,6 +45,7 @@ const std::map<std::string, Syntax>& syntaxTable() {
         {"store", {CommandKind::Store, 1, 1, "store FILE"}},
         {"calls", {CommandKind::Calls, 1, 1, "calls FILE"}},
         {"gameseed", {CommandKind::GameSeed, 1, 1, "gameseed N"}},
+        {"scores-sync", {CommandKind::ScoresSync, 0, 0, "scores-sync"}},
     };
     return table;
 }
@@ -229,6 +230,7 @@ LineParse parseLine(const std::string& line) {
     case CommandKind::VideoComplete:
     case CommandKind::Background:
     case CommandKind::Foreground:
+    case CommandKind::ScoresSync:
         break;
     }
     return out;

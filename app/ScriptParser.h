@@ -14,7 +14,7 @@ namespace app {
 
 enum class CommandKind {
     Wait, Tap, Drag, Down, Move, Up, Cancel, Press, Key, VideoComplete, Background, Foreground,
-    Set, Capture, Dump, Store, Calls, GameSeed,
+    Set, Capture, Dump, Store, Calls, GameSeed, ScoresSync,
 };
 
 struct ScriptCommand {

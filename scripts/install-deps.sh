@@ -18,7 +18,7 @@ set -euo pipefail
 
 RUN=(
   libsdl2-2.0-0 libsdl2-image-2.0-0 libsdl2-ttf-2.0-0 libsdl2-mixer-2.0-0
-  libsqlite3-0 libpugixml1v5
+  libsqlite3-0 libpugixml1v5 libcurl4
   libgles2 libgl1-mesa-dri
   xdg-utils
 )
@@ -29,6 +29,7 @@ BUILD=(
   cmake ninja-build pkg-config g++ git
   libsqlite3-dev rapidjson-dev libpugixml-dev libcli11-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
+  libcurl4-openssl-dev
   dpkg-dev file
   libgles-dev
   libboost1.81-dev libpq-dev libicu-dev libssl-dev libfreetype-dev

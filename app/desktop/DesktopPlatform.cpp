@@ -6,6 +6,7 @@
 #include "game/platform/PlatformBridge.h"
 #include "game/platform/PlatformCallbacks.h"
 #include "game/progress/GameManager.h"
+#include "game/progress/LevelManager.h"
 
 using engine::PlatformArg;
 using engine::PlatformCall;
@@ -18,6 +19,8 @@ constexpr const char* kVoid = "()V";
 constexpr const char* kIntInt = "(II)V";
 constexpr const char* kTextText = "(Ljava/lang/String;Ljava/lang/String;)V";
 constexpr const char* kIntToBool = "(I)Z";
+constexpr const char* kInt = "(I)V";
+constexpr const char* kText = "(Ljava/lang/String;)V";
 constexpr const char* kDefaultRateUrl = "https://corvalune.games/games/tallowbrine/rate";
 constexpr const char* kDefaultShareUrl = "https://corvalune.games/games/tallowbrine/share";
 
@@ -57,6 +60,7 @@ DesktopPlatform::DesktopPlatform(DesktopSettings settings)
       urls_(!settings_.headless, "xdg-open", settings_.spawner),
       ads_(adSettingsFor(settings_)) {
     installHandlers();
+    if (!settings_.scoresUrl.empty()) scores_ = std::make_unique<ScoresClient>(settings_.scoresUrl);
     setUrlHandler([this](const std::string& url) { urls_.open(url); });
 }
 
@@ -111,13 +115,33 @@ void DesktopPlatform::installHandlers() {
     handleVoid("loadInterstitialAd", [this] { ads_.loadInterstitial(); });
     handleVoid("showInterstitialAd", [this] { ads_.showInterstitial(); });
     handleVoid("showRewardedVideo", [this] { ads_.showRewardedVideo(); });
+    // Without a scores service every game is local: no ticket to hand over, no record to send.
+    handle("startGame", kInt, [this](const PlatformCall& call) {
+        const int* mode = intArg(call, 0);
+        if (!scores_ || !mode) return false;
+        // Answered inside the call, as a phone's helper would.
+        if (const std::optional<uint32_t> seed = scores_->takeTicket(*mode)) handleTicketSeed(*mode, *seed);
+        return false;
+    });
+    handle("gameRecordFinished", kText, [this](const PlatformCall& call) {
+        const std::string* record = textArg(call, 0);
+        if (scores_ && record) scores_->recordFinished(*record);
+        return false;
+    });
+    handleVoid("requestDailyGame", [this] {
+        if (!scores_) {
+            engine::logInfo(kModule, "today's game needs a scores service; none is set");
+            return;
+        }
+        scores_->requestDailyGame([](uint32_t seed) { handleTicketSeed(kGameModeMoves, seed); });
+    });
     // Nothing to ask on a desktop: the platform answers with its finish callback at once.
     handleVoid("handleGameExit", handleFinishGame);
 }
 
 void DesktopPlatform::showLeaderboard() {
     if (isLeaderboardShown()) return;
-    leaderboardPanel_.reset(openLeaderboardPanel(leaderboard_));
+    leaderboardPanel_.reset(openLeaderboardPanel(leaderboard_, scores_.get()));
 }
 
 bool DesktopPlatform::isLeaderboardShown() const { return leaderboardPanel_ && leaderboardPanel_->isOpen(); }

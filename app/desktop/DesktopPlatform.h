@@ -8,6 +8,7 @@
 #include "app/desktop/AdStandIns.h"
 #include "app/desktop/AnalyticsLog.h"
 #include "app/desktop/Leaderboard.h"
+#include "app/desktop/ScoresClient.h"
 #include "app/desktop/UrlOpener.h"
 #include "engine/Platform.h"
 
@@ -21,6 +22,8 @@ struct DesktopSettings {
     std::function<void()> reward;
     /// Starts the browser; empty: posix_spawnp (tests put a recorder here).
     UrlOpener::Spawner spawner;
+    /// The scores service's address; empty: every game stays local.
+    std::string scoresUrl;
 };
 
 /// The store page (rating) and the share page: "rateUrl" / "shareUrl" of config/platform.json,
@@ -40,6 +43,8 @@ public:
     Leaderboard& leaderboard() { return leaderboard_; }
     AnalyticsLog& analytics() { return analytics_; }
     UrlOpener& urlOpener() { return urls_; }
+    /// Null when no scores service is set.
+    ScoresClient* scores() { return scores_.get(); }
 
     /// Opens the leaderboard panel (once: a second call while it is open changes nothing).
     void showLeaderboard();
@@ -59,6 +64,7 @@ private:
     UrlOpener urls_;
     AdStandIns ads_;
     engine::RefPtr<OverlayCard> leaderboardPanel_;
+    std::unique_ptr<ScoresClient> scores_;
 };
 
 }  // namespace app::desktop

@@ -1,6 +1,10 @@
 #include "app/desktop/LeaderboardPanel.h"
 
+#include <algorithm>
 #include <array>
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include "engine/Director.h"
 
@@ -43,7 +47,167 @@ std::string leaderboardScoreText(const std::optional<int>& best) {
     return best ? std::to_string(*best) : "No score yet";
 }
 
-OverlayCard* openLeaderboardPanel(Leaderboard& leaderboard) {
+namespace {
+
+constexpr Color3B kHighlight{196, 120, 60};
+constexpr float kSharedWidth = 720;
+constexpr float kSharedRowStep = 38;
+constexpr int kTopRows = 10;
+
+struct Period {
+    const char* key;
+    const char* title;
+};
+constexpr std::array<Period, 3> kPeriods{{{"all", "All time"}, {"week", "This week"}, {"day", "Today"}}};
+
+// What the shared panel shows now; owned by the card's callbacks.
+struct SharedPanel {
+    SharedPanel(Leaderboard& localBoard, ScoresClient& client) : local(localBoard), scores(client) {}
+    Leaderboard& local;
+    ScoresClient& scores;
+    OverlayCard* card = nullptr;
+    LayerColor* box = nullptr;
+    Node* rows = nullptr;
+    float height = 0;
+    int mode = 2;
+    std::string period = "all";
+    std::vector<std::pair<Label*, std::function<void()>>> switches;
+
+    void build();
+    void refresh();
+    void fetch() { scores.fetchBoard(mode, period); }
+    float addLine(const std::string& text, TextStyle style, float y, const std::string& name);
+    void addSwitch(const std::string& text, bool chosen, Vec2 at, const std::string& name, std::function<void()> pick);
+};
+
+float SharedPanel::addLine(const std::string& text, TextStyle style, float y, const std::string& name) {
+    // A squat screen has no room for every line: what does not fit above the closing hint is left out.
+    if (y < 75) return y;
+    addCardText(rows, text, style, {50, y}, {0, 0.5f}, name);
+    return y - kSharedRowStep;
+}
+
+void SharedPanel::addSwitch(const std::string& text, bool chosen, Vec2 at, const std::string& name,
+                            std::function<void()> pick) {
+    Label* label = addCardText(rows, text, {chosen, 32, chosen ? kHighlight : kMuted}, at, {0.5f, 0.5f}, name);
+    if (label) switches.emplace_back(label, std::move(pick));
+}
+
+void SharedPanel::refresh() {
+    if (!card->isOpen()) return;
+    rows->removeAllChildren();
+    switches.clear();
+    float y = height - 140;
+    for (size_t i = 0; i < kRows.size(); ++i) {
+        const int m = kRows[i].mode;
+        addSwitch(kRows[i].title, m == mode, {kSharedWidth * (0.2f + 0.3f * static_cast<float>(i)), y},
+                  std::string("leaderboard_mode_") + Leaderboard::modeKey(m), [this, m] { mode = m; });
+    }
+    y -= 50;
+    for (size_t i = 0; i < kPeriods.size(); ++i) {
+        const std::string key = kPeriods[i].key;
+        addSwitch(kPeriods[i].title, key == period, {kSharedWidth * (0.2f + 0.3f * static_cast<float>(i)), y},
+                  "leaderboard_period_" + key, [this, key] { period = key; });
+    }
+    y -= 60;
+
+    if (scores.lastGameUnranked(mode))
+        y = addLine("Your last game here was not ranked: no ticket was on hand", {false, 26, kHighlight}, y,
+                    "leaderboard_unranked");
+    const ScoresClient::Board* board = scores.board(mode, period);
+    const std::optional<int> best = local.best(mode);
+    if (!board) {
+        const bool offline = scores.boardFailed(mode, period);
+        y = addLine(offline ? "Offline: your scores on this device" : "Fetching the board...", {false, 30, kMuted}, y,
+                    "leaderboard_status");
+        if (!offline) return;
+        for (const ModeRow& row : kRows)
+            y = addLine(std::string(row.title) + ": " + leaderboardScoreText(local.best(row.mode)),
+                        {row.mode == mode, 32, kText}, y, std::string("leaderboard_local_") + Leaderboard::modeKey(row.mode));
+        return;
+    }
+    const std::string me = scores.player();
+    if (board->top.empty()) y = addLine("No games on this board yet", {false, 30, kMuted}, y, "leaderboard_empty");
+    for (size_t i = 0; i < board->top.size() && i < static_cast<size_t>(kTopRows); ++i) {
+        const bool mine = !me.empty() && board->top[i].player == me;
+        y = addLine(boardEntryText(board->top[i]), {mine, 30, mine ? kHighlight : kText}, y,
+                    "leaderboard_top_" + std::to_string(i + 1));
+    }
+    y -= 20;
+    if (board->own) {
+        y = addLine("Your rank: " + std::to_string(board->own->rank), {true, 32, kText}, y, "leaderboard_own");
+        // The entries around the player, with the player among them in rank order.
+        std::vector<ScoresClient::BoardEntry> around = board->around;
+        around.push_back(*board->own);
+        std::stable_sort(around.begin(), around.end(), [](const auto& a, const auto& b) { return a.rank < b.rank; });
+        int n = 0;
+        for (const ScoresClient::BoardEntry& entry : around) {
+            const bool mine = entry.player == me;
+            y = addLine(boardEntryText(entry), {mine, 28, mine ? kHighlight : kText}, y,
+                        "leaderboard_around_" + std::to_string(++n));
+        }
+    } else {
+        y = addLine("Not ranked yet: a game on a fresh ticket counts", {false, 28, kMuted}, y, "leaderboard_status");
+    }
+    addLine("Best on this device: " + leaderboardScoreText(best), {false, 28, kMuted}, y, "leaderboard_local");
+}
+
+void SharedPanel::build() {
+    const Size visible = Director::getInstance()->getVisibleSize();
+    height = std::min(1120.0f, visible.height - 60);
+    box = LayerColor::create(kPanel, kSharedWidth, height);
+    rows = Node::create();
+    if (!box || !rows) return;
+    box->setName("leaderboard_box");
+    box->setPosition((visible.width - kSharedWidth) / 2, (visible.height - height) / 2);
+    card->addChild(box);
+    addCardText(box, "Leaderboard", {true, 50, kText}, {kSharedWidth / 2, height - 65});
+    rows->setName("leaderboard_rows");
+    box->addChild(rows);
+    addCardText(box, "Click outside to close", {false, 26, kMuted}, {kSharedWidth / 2, 35});
+}
+
+OverlayCard* openSharedPanel(Leaderboard& leaderboard, ScoresClient& scores) {
+    OverlayCard* card = OverlayCard::create(kLeaderboardPanelName, kDim);
+    if (!card) return nullptr;
+    auto panel = std::make_shared<SharedPanel>(leaderboard, scores);
+    panel->card = card;
+    panel->build();
+    if (!panel->box || !panel->rows) return nullptr;
+    card->onTap = [panel](Vec2 at) {
+        if (!panel->box->getWorldBoundingBox().containsPoint(at)) {
+            panel->card->close();
+            return;
+        }
+        for (auto& [label, pick] : panel->switches) {
+            if (!label->getWorldBoundingBox().containsPoint(at)) continue;
+            pick();
+            panel->fetch();
+            panel->refresh();
+            return;
+        }
+    };
+    std::weak_ptr<SharedPanel> weak = panel;
+    scores.onBoards = [weak] {
+        if (auto p = weak.lock()) p->refresh();
+    };
+    card->onClosed = [&scores] { scores.onBoards = nullptr; };
+    card->open();
+    panel->fetch();
+    panel->refresh();
+    return card;
+}
+
+}  // namespace
+
+std::string boardEntryText(const ScoresClient::BoardEntry& entry) {
+    std::string text = std::to_string(entry.rank) + ". " + entry.name + "  ";
+    if (entry.hints > 0) text += std::to_string(entry.hints) + (entry.hints == 1 ? " hint  " : " hints  ");
+    return text + std::to_string(entry.score);
+}
+
+OverlayCard* openLeaderboardPanel(Leaderboard& leaderboard, ScoresClient* scores) {
+    if (scores) return openSharedPanel(leaderboard, *scores);
     OverlayCard* card = OverlayCard::create(kLeaderboardPanelName, kDim);
     LayerColor* panel = LayerColor::create(kPanel, kPanelSize.width, kPanelSize.height);
     if (!card || !panel) return nullptr;

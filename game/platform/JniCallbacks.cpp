@@ -13,4 +13,9 @@ void Java_games_corvalune_tallowbrine_JNIHelper_handleFinishGame(void* /*env*/, 
     handleFinishGame();
 }
 
+void Java_games_corvalune_tallowbrine_JNIHelper_handleTicketSeed(void* /*env*/, void* /*cls*/, int32_t mode,
+                                                                 int64_t seed) {
+    handleTicketSeed(mode, seed);
+}
+
 }

@@ -8,6 +8,7 @@
 #include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
+#include "game/play/GameScene.h"
 #include "game/progress/GameManager.h"
 
 namespace {
@@ -113,6 +114,43 @@ void PCShowFullscreenAd() {
 void PCWatchVideoAd() { callVoid("showRewardedVideo"); }
 
 void PCHandleGameExit() { callVoid("handleGameExit"); }
+
+namespace {
+// The mode of the game PCStartGame is starting, while the platform side answers it.
+int gStartingMode = 0;
+}  // namespace
+
+void PCStartGame(int mode) {
+    gStartingMode = mode;
+    callVoid("startGame", "(I)V", {mode});
+    gStartingMode = 0;
+}
+
+void PCGameRecordFinished(std::string record) {
+    callVoid("gameRecordFinished", "(Ljava/lang/String;)V", {std::move(record)});
+}
+
+void PCRequestDailyGame() { callVoid("requestDailyGame"); }
+
+bool handleTicketSeed(int mode, int64_t seed) {
+    if (mode < kGameModeEndless || mode > kGameModeTimed || seed < 0 || seed > int64_t{UINT32_MAX}) {
+        engine::logError("platform", "a ticket seed " + std::to_string(seed) + " for mode " + std::to_string(mode) +
+                                         " is out of range; ignored");
+        return false;
+    }
+    GameManager* game = GameManager::getInstance();
+    game->setNextGameSeed(static_cast<uint32_t>(seed));
+    if (gStartingMode == mode) return true;
+    if (gStartingMode != 0) {
+        // An answer for another mode than the one starting: the game keeps its local seed.
+        game->takeNextGameSeed();
+        engine::logError("platform", "a ticket seed for mode " + std::to_string(mode) + " answered a game of mode " +
+                                         std::to_string(gStartingMode) + "; ignored");
+        return false;
+    }
+    game->loadScene(GameScene::createScene(mode), false);
+    return true;
+}
 
 void handleWatchVideoCompleted() { GameManager::getInstance()->addCoins(kRewardedVideoCoins, true); }
 

@@ -2,6 +2,7 @@
 // The game's calls to the platform side: adverts, leaderboard, analytics, rating, sharing,
 // support and leaving. Each one is a static method of the platform's helper class, except the
 // two that open a web address.
+#include <cstdint>
 #include <string>
 
 /// Class path of the platform-side helper every call goes to.
@@ -28,6 +29,19 @@ void PCLoadFullscreenAd();
 void PCShowFullscreenAd();
 void PCWatchVideoAd();
 void PCHandleGameExit();
+/// A game of `mode` is about to deal its first piece. A platform side that holds a ticket for the
+/// mode answers at once, inside the call, through the ticket-seed callback; one that holds none
+/// does not answer, and the game deals from a local seed.
+void PCStartGame(int mode);
+/// A game's record is finished (the JSON text kept in records/), for the platform side to submit.
+void PCGameRecordFinished(std::string record);
+/// The player asks for today's game; the platform side answers later through the ticket-seed
+/// callback, with the moves mode and the day's seed.
+void PCRequestDailyGame();
+/// The platform side's answer: the game of `mode` deals from `seed`. Within PCStartGame the game
+/// being started takes it; at any other time a new game of that mode starts on it. False, with a
+/// log line, for a mode or seed out of range.
+bool handleTicketSeed(int mode, int64_t seed);
 /// The reward for a finished rewarded video.
 void handleWatchVideoCompleted();
 

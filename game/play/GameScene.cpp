@@ -4,6 +4,7 @@
 
 #include "engine/Random.h"
 #include "game/board/SticksCell.h"
+#include "game/platform/PlatformBridge.h"
 #include "game/progress/GameManager.h"
 #include "game/progress/SavedGame.h"
 #include "game/progress/ScreenShape.h"
@@ -26,12 +27,16 @@ bool GameScene::init() {
     if (gameMode != kGameModeEndless) levels->setScore(gameMode, 0);
     // Each game deals from a seed of its own, which its record keeps. Drawn from the shared
     // generator unless one was asked for, so a run with a fixed seed stays the same run.
-    const std::optional<uint32_t> asked = GameManager::getInstance()->takeNextGameSeed();
+    const bool endless = gameMode == kGameModeEndless;
+    const bool resumed = endless && levels->getScore(gameMode) != 0;
+    GameManager* manager = GameManager::getInstance();
+    // A fresh game may be ranked: the platform side hands over a ticket's seed if it holds one.
+    if (!resumed && !manager->hasNextGameSeed()) PCStartGame(gameMode);
+    const std::optional<uint32_t> asked = manager->takeNextGameSeed();
     const uint32_t seed = asked ? *asked : engine::Random::generator().next();
     engine::Random::seed(seed);
-    const bool endless = gameMode == kGameModeEndless;
     recorder = model::GameRecorder(gameMode, seed, endless ? levels->getCurGameXP() : 0);
-    if (endless && levels->getScore(gameMode) != 0) {
+    if (resumed) {
         recorder.state().score = levels->getScore(gameMode);
         resumeRecordHere();
     }

@@ -2,6 +2,7 @@
 // of the board layout.
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "game/platform/PlatformBridge.h"
 #include "game/play/GameScene.h"
 #include "game/progress/GameRecords.h"
 #include "game/progress/SavedGame.h"
@@ -28,4 +29,5 @@ void GameScene::finishRecord() {
     std::string error;
     if (!saveGameRecord(engine::FileUtils::getInstance()->getWritablePath(), record, &error))
         engine::logError("play", "the game's record is not kept: " + error);
+    PCGameRecordFinished(model::writeRecord(record));
 }

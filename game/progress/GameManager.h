@@ -71,6 +71,7 @@ public:
 
     /// The seed the next game deals from (a script's "gameseed", a scores ticket); taken once.
     void setNextGameSeed(uint32_t seed) { nextGameSeed = seed; }
+    bool hasNextGameSeed() const { return nextGameSeed.has_value(); }
     std::optional<uint32_t> takeNextGameSeed() { return std::exchange(nextGameSeed, std::nullopt); }
 
     /// Writes "<ms>.png" into the writable directory (a debug aid).

@@ -4,6 +4,7 @@
 #include <jni.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -20,8 +21,10 @@
 #include "engine/Log.h"
 #include "engine/Platform.h"
 #include "engine/Scene.h"
+#include "engine/Sprite.h"
 #include "engine/Texture.h"
 #include "game/platform/PlatformBridge.h"
+#include "game/play/GameScene.h"
 #include "game/progress/GameManager.h"
 
 namespace {
@@ -61,6 +64,9 @@ const std::map<std::string, BridgeFunction>& bridgeFunctions() {
         {"PCShowFullscreenAd", noAnswer([](Args) { PCShowFullscreenAd(); })},
         {"PCWatchVideoAd", noAnswer([](Args) { PCWatchVideoAd(); })},
         {"PCHandleGameExit", noAnswer([](Args) { PCHandleGameExit(); })},
+        {"PCStartGame", noAnswer([](Args x) { PCStartGame(x.a); })},
+        {"PCGameRecordFinished", noAnswer([](Args x) { PCGameRecordFinished(x.first); })},
+        {"PCRequestDailyGame", noAnswer([](Args) { PCRequestDailyGame(); })},
     };
     return table;
 }
@@ -248,6 +254,35 @@ JNIEXPORT jstring JNICALL Java_games_corvalune_tallowbrine_BridgeTestEntry_url(J
                             : name == "developer" ? developerPageUrl()
                                                   : "";
     return env->NewStringUTF(url.c_str());
+}
+
+JNIEXPORT void JNICALL Java_games_corvalune_tallowbrine_BridgeTestEntry_startGameScene(JNIEnv* env, jclass,
+                                                                                       jint mode) {
+    if (!requireSession(env)) return;
+    // A game scene needs the atlas, which the other checks do without.
+    static const bool atlasLoaded = [] {
+        if (const char* assets = std::getenv("TALLOWBRINE_ASSETS"); assets && *assets)
+            engine::FileUtils::getInstance()->setAssetsRoot(assets);
+        return engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("pListFiles/game-assets-1.plist");
+    }();
+    if (!atlasLoaded) {
+        throwJava(env, "java/lang/IllegalStateException", "the atlas does not load; is TALLOWBRINE_ASSETS set?");
+        return;
+    }
+    GameManager::getInstance()->loadScene(GameScene::createScene(mode), false);
+    gSession->loop.runFrames(2);
+}
+
+// The running scene replaced by an empty one: a game scene leaves and finishes its record.
+JNIEXPORT void JNICALL Java_games_corvalune_tallowbrine_BridgeTestEntry_leaveScene(JNIEnv* env, jclass) {
+    if (!requireSession(env)) return;
+    engine::Director::getInstance()->replaceScene(engine::Scene::create());
+    gSession->loop.runFrames(2);
+}
+
+JNIEXPORT jboolean JNICALL Java_games_corvalune_tallowbrine_BridgeTestEntry_inGameScene(JNIEnv* env, jclass) {
+    if (!requireSession(env)) return JNI_FALSE;
+    return dynamic_cast<GameScene*>(engine::Director::getInstance()->getRunningScene()) ? JNI_TRUE : JNI_FALSE;
 }
 
 // Log lines since the last call, as UTF-8 bytes, one line each (none before the start).

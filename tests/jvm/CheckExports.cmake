@@ -1,4 +1,4 @@
-# The VM finds the load hook and the two callbacks by name in the dynamic symbol table, and the
+# The VM finds the load hook and the callbacks by name in the dynamic symbol table, and the
 # shipped library must not carry the test shell's natives.
 execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY} OUTPUT_VARIABLE symbols RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
@@ -6,7 +6,8 @@ if(NOT status EQUAL 0)
 endif()
 foreach(name JNI_OnLoad
              Java_games_corvalune_tallowbrine_JNIHelper_handleRewardedVideoComplete
-             Java_games_corvalune_tallowbrine_JNIHelper_handleFinishGame)
+             Java_games_corvalune_tallowbrine_JNIHelper_handleFinishGame
+             Java_games_corvalune_tallowbrine_JNIHelper_handleTicketSeed)
   if(NOT symbols MATCHES "[0-9a-f]+ T ${name}\n")
     message(FATAL_ERROR "${LIBRARY} does not export ${name}")
   endif()

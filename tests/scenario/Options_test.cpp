@@ -28,7 +28,7 @@ TEST(Options, DefaultsWithoutArguments) {
 TEST(Options, EveryOptionIsRead) {
     const app::OptionsResult r =
         parseOptions({"--headless", "--size", "1080x2160", "--data-dir", "/tmp/d", "--assets", "a", "--seed", "4294967295",
-                      "--mute", "--no-ads", "--trace", "t.jsonl", "--script", "s.txt"});
+                      "--mute", "--no-ads", "--trace", "t.jsonl", "--script", "s.txt", "--scores", "https://scores.example"});
     ASSERT_TRUE(r.options) << r.error;
     const app::Options& o = *r.options;
     EXPECT_TRUE(o.headless);
@@ -42,6 +42,7 @@ TEST(Options, EveryOptionIsRead) {
     EXPECT_TRUE(o.noAds);
     EXPECT_EQ(o.traceFile, "t.jsonl");
     EXPECT_EQ(o.scriptFile, "s.txt");
+    EXPECT_EQ(o.scoresUrl, "https://scores.example");
 }
 
 TEST(Options, BadArgumentsSayWhatIsWrong) {
@@ -71,6 +72,10 @@ TEST(Options, BadArgumentsSayWhatIsWrong) {
         {{"--seed", "4294967296"}, "--seed wants a whole number"},
         {{"--seed", "12ab"}, "--seed wants a whole number"},
         {{"--seed=-1"}, "--seed wants a whole number"},
+        {{"--scores"}, "--scores needs a value"},
+        {{"--scores", "file:///etc/passwd"}, "--scores wants an http:// or https:// address"},
+        {{"--scores", "scores.example"}, "--scores wants an http:// or https:// address"},
+        {{"--scores", "http://"}, "--scores wants an http:// or https:// address"},
         {{"--size="}, "--size needs a value"},
         {{"--headless=maybe"}, ""},
         {{"--mute", "--bogus", "--no-ads"}, "unknown argument '--bogus'"},

@@ -156,6 +156,7 @@ TEST(ScriptParser, BadLinesNameTheLineAndTheFault) {
         {"gameseed 4294967296", "script line 1: gameseed wants a whole number from 0 to 4294967295, not '4294967296'"},
         {"gameseed 7.5", "script line 1: gameseed wants a whole number from 0 to 4294967295, not '7.5'"},
         {"gameseed", "script line 1: missing argument: the form is 'gameseed N'"},
+        {"scores-sync now", "script line 1: too many arguments: the form is 'scores-sync'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);

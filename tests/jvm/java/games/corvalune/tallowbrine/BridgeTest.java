@@ -102,6 +102,18 @@ public final class BridgeTest {
             expectEquals(2000, calls.size(), "calls");
             expectEquals(List.of("trackEvent", "é ✓ 🎲", "é ✓ 🎲"), calls.get(1999), "last call");
         });
+        check("a game deals from the seed of the ticket startGame answers with", BridgeTest::ticketSeeds);
+        check("a seed handed over outside startGame starts a game of its mode", () -> {
+            JNIHelper.handleTicketSeed(2, 77L);
+            BridgeTestEntry.stepFrames(2);
+            expect(BridgeTestEntry.inGameScene(), "no game started");
+            BridgeTestEntry.leaveScene();
+            List<List<Object>> calls = takeCalls();
+            expectEquals(1, calls.size(), "calls " + calls);
+            expectEquals("gameRecordFinished", calls.get(0).get(0), "call");
+            expect(((String) calls.get(0).get(1)).contains("\"seed\":77,"), "record " + calls.get(0).get(1));
+            logLines();
+        });
         check("the exit request ends the run loop after a frame", () -> {
             JNIHelper.exitOnRequest = true;
             bridge("PCHandleGameExit", null, 0, 0);
@@ -132,7 +144,11 @@ public final class BridgeTest {
                 new BridgeCase("PCIsAdAvailable", null, 1, 0, List.of(List.of("isAdAvailable", 1))),
                 new BridgeCase("PCLoadFullscreenAd", null, 0, 0, List.of(List.of("loadInterstitialAd"))),
                 new BridgeCase("PCWatchVideoAd", null, 0, 0, List.of(List.of("showRewardedVideo"))),
-                new BridgeCase("PCHandleGameExit", null, 0, 0, List.of(List.of("handleGameExit"))));
+                new BridgeCase("PCHandleGameExit", null, 0, 0, List.of(List.of("handleGameExit"))),
+                new BridgeCase("PCStartGame", null, 3, 0, List.of(List.of("startGame", 3))),
+                new BridgeCase("PCGameRecordFinished", "{\"mode\":\"moves\"} é", 0, 0,
+                        List.of(List.of("gameRecordFinished", "{\"mode\":\"moves\"} é"))),
+                new BridgeCase("PCRequestDailyGame", null, 0, 0, List.of(List.of("requestDailyGame"))));
         expect(BridgeTestEntry.url("support").startsWith("https://"), "support address");
         expect(BridgeTestEntry.url("developer").startsWith("https://"), "developer address");
         for (BridgeCase c : cases) {
@@ -171,6 +187,33 @@ public final class BridgeTest {
         for (MalformedText c : cases) {
             BridgeTestEntry.callBridge("PCTrackEvent", c.bytes(), utf8("ok"), 0, 0);
             expectEquals(List.of(List.of("trackEvent", c.expected(), "ok")), takeCalls(), c.label());
+        }
+    }
+
+    private record TicketCase(String label, int mode, Long ticket, boolean dealsFromIt, boolean logs) {}
+
+    private static void ticketSeeds() {
+        List<TicketCase> cases = List.of(
+                new TicketCase("a moves ticket", 2, 4_000_000_000L, true, false),
+                new TicketCase("a timed ticket of seed 0", 3, 0L, true, false),
+                new TicketCase("an endless ticket", 1, 12345L, true, false),
+                new TicketCase("no ticket", 2, null, false, false),
+                new TicketCase("a seed below 0", 2, -1L, false, true),
+                new TicketCase("a seed past 32 bits", 3, 1L << 32, false, true));
+        for (TicketCase c : cases) {
+            JNIHelper.tickets.clear();
+            if (c.ticket() != null) JNIHelper.tickets.put(c.mode(), c.ticket());
+            BridgeTestEntry.startGameScene(c.mode());
+            BridgeTestEntry.leaveScene();
+            List<List<Object>> calls = takeCalls();
+            expectEquals(List.of("startGame", c.mode()), calls.get(0), c.label() + ": first call");
+            List<Object> finished = calls.get(calls.size() - 1);
+            expectEquals("gameRecordFinished", finished.get(0), c.label() + ": last call");
+            String record = (String) finished.get(1);
+            String seedMember = "\"seed\":" + c.ticket() + ",";
+            expectEquals(c.dealsFromIt(), record.contains(seedMember), c.label() + ": " + record);
+            boolean logged = logLines().stream().anyMatch(l -> l.startsWith("[platform] ") && l.contains("out of range"));
+            expectEquals(c.logs(), logged, c.label() + ": logged");
         }
     }
 

@@ -36,6 +36,14 @@ final class BridgeTestEntry {
 
     static native boolean isEnded();
 
+    /** A game scene of that mode replaces the running scene; two frames run. */
+    static native void startGameScene(int mode);
+
+    /** An empty scene replaces the running one (a game scene finishes its record); two frames run. */
+    static native void leaveScene();
+
+    static native boolean inGameScene();
+
     /** "support" or "developer": the address the bridge opens. */
     static native String url(String which);
 

@@ -19,11 +19,16 @@ public final class JNIHelper {
     /** handleGameExit confirms at once, as a shell whose user agreed to leave. */
     public static volatile boolean exitOnRequest = false;
 
+    /** The ticket startGame answers with, by mode (a seed the callback may refuse, too). */
+    public static final java.util.Map<Integer, Long> tickets = new java.util.concurrent.ConcurrentHashMap<>();
+
     private JNIHelper() {}
 
     public static native void handleRewardedVideoComplete();
 
     public static native void handleFinishGame();
+
+    public static native void handleTicketSeed(int mode, long seed);
 
     private static void record(String method, Object... args) {
         List<Object> call = new ArrayList<>();
@@ -64,6 +69,16 @@ public final class JNIHelper {
         record("handleGameExit");
         if (exitOnRequest) handleFinishGame();
     }
+
+    public static void startGame(int mode) {
+        record("startGame", mode);
+        Long seed = tickets.remove(mode);
+        if (seed != null) handleTicketSeed(mode, seed);
+    }
+
+    public static void gameRecordFinished(String record) { record("gameRecordFinished", record); }
+
+    public static void requestDailyGame() { record("requestDailyGame"); }
 
     /** The JNI backend opens web addresses through here. */
     public static void openUrl(String url) { record("openUrl", url); }

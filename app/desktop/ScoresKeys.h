@@ -1,0 +1,15 @@
+#pragma once
+// Store keys of the scores client, apart so the driver can hide the secret without the client.
+
+namespace app::desktop {
+
+/// The player the service knows this device as, and its secret: a credential, which nothing
+/// prints (the driver's `store` output shows "***").
+inline constexpr const char* kScoresPlayerKey = "scores_player";
+inline constexpr const char* kScoresSecretKey = "scores_secret";
+/// Finished games the service has not answered for yet: a JSON array of {"id", "record"}.
+inline constexpr const char* kScoresPendingKey = "scores_pending";
+/// The unused tickets, one per mode: {"1": {"id", "seed", "at"}, ...}.
+inline constexpr const char* kScoresTicketsKey = "scores_tickets";
+
+}  // namespace app::desktop
