@@ -39,14 +39,6 @@ int g_framesRecorded = 0;
 
 // The longest step one frame takes: a tab that was asleep must not fast-forward the game.
 constexpr double kMaxFrameSeconds = 0.25;
-// The game moves in whole frames of 1/60 s, as in the window and headless, so a game's record
-// means the same everywhere; a callback runs as many as the time that passed owes (a 120 Hz
-// display every other one), at most a few, and a slow device plays slower rather than skipping.
-constexpr double kStepSeconds = 1.0 / 60;
-constexpr int kMaxStepsPerCallback = 4;
-// A callback a little early still runs its frame; the difference is carried.
-constexpr double kEarlySlack = 0.002;
-double g_owedSeconds = 0;
 
 uint64_t presentedFrames() {
     engine::Director* director = engine::Director::getInstanceIfExists();
@@ -64,13 +56,7 @@ void frame() {
     g_lastFrameMs = now;
     if (dt > kMaxFrameSeconds) dt = kMaxFrameSeconds;
     const uint64_t presentedBefore = presentedFrames();
-    g_owedSeconds += dt;
-    bool goesOn = g_game != nullptr;
-    for (int steps = 0; goesOn && steps < kMaxStepsPerCallback && g_owedSeconds >= kStepSeconds - kEarlySlack; ++steps) {
-        goesOn = g_game->stepFrame(static_cast<float>(kStepSeconds));
-        g_owedSeconds -= kStepSeconds;
-    }
-    if (g_owedSeconds > kStepSeconds) g_owedSeconds = kStepSeconds;
+    const bool goesOn = g_game && g_game->stepFrame(static_cast<float>(dt));
     const bool presented = presentedFrames() != presentedBefore;
     g_frames[g_framesRecorded++ % kFrameRecords] = {now, emscripten_get_now() - now, presented,
                                                     presented ? lastDrawCalls() : 0};
@@ -164,7 +150,6 @@ EMSCRIPTEN_KEEPALIVE const char* tallowbrine_renderer() {
 }
 
 EMSCRIPTEN_KEEPALIVE void tallowbrine_back() { web::queueBackKey(); }
-
 
 EMSCRIPTEN_KEEPALIVE void tallowbrine_background() {
     if (g_game) g_game->enterBackground();
