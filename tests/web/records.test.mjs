@@ -1,5 +1,5 @@
 // A game played in the page by touch leaves its record in the page's data folder, and the native
-// program replays it to the same score.
+// program replays it to the same score: the page steps the game in the same 1/60 s frames.
 import {execFileSync} from 'node:child_process';
 import {mkdtempSync, rmSync, statSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
