@@ -80,7 +80,7 @@ bool armFourLineTap(GameScene& scene) {
     if (!boardEmpty(scene)) return false;
     const std::optional<SavedGame> cells = readSavedGame(kTapCells);
     if (!cells) return false;
-    for (int c = 0; c < GameScene::kCellCount; ++c) scene.getCell(c)->restoreSticks(cells->cells[c]);
+    for (int c = 0; c < GameScene::kCellCount; ++c) scene.restoreCell(c, cells->cells[c]);
     return true;
 }
 

@@ -41,9 +41,9 @@ int g_framesRecorded = 0;
 constexpr double kMaxFrameSeconds = 0.25;
 // The game moves in whole frames of 1/60 s, as in the window and headless, so a game's record
 // means the same everywhere; a callback runs as many as the time that passed owes (a 120 Hz
-// display every other one), at most a few, and a slow device plays slower rather than skipping.
+// display every other one), so a slow device keeps up with the clock as it did with one long step.
 constexpr double kStepSeconds = 1.0 / 60;
-constexpr int kMaxStepsPerCallback = 4;
+constexpr int kMaxStepsPerCallback = static_cast<int>(kMaxFrameSeconds / kStepSeconds);
 // A callback a little early still runs its frame; the difference is carried.
 constexpr double kEarlySlack = 0.002;
 double g_owedSeconds = 0;
@@ -65,12 +65,20 @@ void frame() {
     if (dt > kMaxFrameSeconds) dt = kMaxFrameSeconds;
     const uint64_t presentedBefore = presentedFrames();
     g_owedSeconds += dt;
-    bool goesOn = g_game != nullptr;
-    for (int steps = 0; goesOn && steps < kMaxStepsPerCallback && g_owedSeconds >= kStepSeconds - kEarlySlack; ++steps) {
-        goesOn = g_game->stepFrame(static_cast<float>(kStepSeconds));
+    int steps = 0;
+    while (steps < kMaxStepsPerCallback && g_owedSeconds >= kStepSeconds - kEarlySlack) {
+        ++steps;
         g_owedSeconds -= kStepSeconds;
     }
     if (g_owedSeconds > kStepSeconds) g_owedSeconds = kStepSeconds;
+    bool goesOn = g_game != nullptr;
+    engine::Director* director = engine::Director::getInstanceIfExists();
+    const bool draws = director && director->isRasterizingEveryFrame();
+    for (int i = 0; goesOn && i < steps; ++i) {
+        if (director) director->setRasterizeEveryFrame(draws && i == steps - 1);
+        goesOn = g_game->stepFrame(static_cast<float>(kStepSeconds));
+    }
+    if (director && engine::Director::getInstanceIfExists() == director) director->setRasterizeEveryFrame(draws);
     const bool presented = presentedFrames() != presentedBefore;
     g_frames[g_framesRecorded++ % kFrameRecords] = {now, emscripten_get_now() - now, presented,
                                                     presented ? lastDrawCalls() : 0};

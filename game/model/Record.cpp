@@ -292,7 +292,11 @@ std::optional<Record> readRecord(std::string_view text, std::string* error, cons
         return failed("the record is larger than " + std::to_string(limits.maxBytes) + " bytes (" + std::to_string(text.size()) + ")");
     if (engine::jsonNestingDepth(text) > kMaxDepth)
         return failed("the record is nested deeper than " + std::to_string(kMaxDepth) + " levels");
-    doc.Parse(text.data(), text.size());
+    // Parsed in place in a copy: the record's many small strings are then not copied again. The
+    // in-place reader stops at a NUL, which no JSON text holds.
+    if (text.find('\0') != std::string_view::npos) return failed("the record is not JSON (a NUL byte)");
+    std::string buffer(text);
+    doc.ParseInsitu(buffer.data());
     if (doc.HasParseError()) {
         std::string why;
         engine::readJson(text, doc, {limits.maxBytes, kMaxDepth}, &why);

@@ -17,6 +17,18 @@ LayerRule gameRule() {
     return {"game", {"game"}, {}, {"engine/src", "app", "tools", "tests", "bench", "fuzz"}, {"", "engine/include"}};
 }
 
+// The plain model, which the scores service links alone: the board's values and rules, never the
+// nodes, scenes, progress or screens of the game. (The build keeps it to engine_base: it links
+// nothing else.)
+LayerRule modelRule() {
+    return {"model",
+            {"game/model"},
+            {},
+            {"game/play", "game/progress", "game/ui", "game/screens", "game/platform", "engine/src", "app", "tools",
+             "tests", "bench", "fuzz"},
+            {"", "engine/include"}};
+}
+
 // The engine's core; its SDL and JNI backends are the places SDL and jni.h belong.
 LayerRule engineCoreRule() {
     return {"engine core",
@@ -54,7 +66,7 @@ std::string report(const std::vector<layering::Violation>& violations) {
 
 TEST(IncludeLayers, TheRepositoryKeepsItsLayers) {
     const fs::path repository = TALLOWBRINE_SOURCE_DIR;
-    for (const LayerRule& rule : {gameRule(), engineCoreRule(), engineBackendRule(), serverRule()}) {
+    for (const LayerRule& rule : {gameRule(), modelRule(), engineCoreRule(), engineBackendRule(), serverRule()}) {
         SCOPED_TRACE(rule.name);
         // A rule that reads nothing would pass whatever the code does.
         EXPECT_GT(layering::countScannedFiles(repository, rule), 10u);

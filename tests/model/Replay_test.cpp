@@ -139,8 +139,9 @@ TEST(ReplayTest, InconsistentRecordsAreRefusedNamingTheEvent) {
 }
 
 TEST(ReplayTest, TextThatIsNoRecordIsRefusedWithItsReason) {
-    const std::pair<const char*, const char*> cases[] = {
+    const std::pair<std::string, const char*> cases[] = {
         {"", "the record is "},
+        {std::string(R"({"version":"0.1"})") + '\0' + "more", "the record is not JSON (a NUL byte)"},
         {"[1,2]", "the record is not an object"},
         {R"({"version":"0.1","mode":"chess","seed":1,"events":[],"end":{}})", "the record: \"mode\" is not"},
         {R"({"version":"0.1","mode":"moves","seed":-1,"events":[],"end":{}})", "the record: \"seed\" is not"},
