@@ -14,6 +14,7 @@
 
 #include "engine/FileWrite.h"
 #include "support/FileSizeLimit.h"
+#include "support/NotFiles.h"
 
 namespace {
 
@@ -46,36 +47,8 @@ protected:
     fs::path dir_;
 };
 
-// What is planted at the name, and how to tell it is still there untouched.
-struct Planted {
-    const char* what;
-    std::function<bool(const fs::path&)> make;
-    fs::file_type type;
-};
-
-std::vector<Planted> thingsThatAreNotFiles() {
-    std::vector<Planted> planted = {
-        {"a FIFO", [](const fs::path& p) { return ::mkfifo(p.c_str(), 0600) == 0; }, fs::file_type::fifo},
-        {"a folder", [](const fs::path& p) { return fs::create_directory(p); }, fs::file_type::directory},
-        {"a socket",
-         [](const fs::path& p) {
-             const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-             sockaddr_un address{};
-             address.sun_family = AF_UNIX;
-             std::snprintf(address.sun_path, sizeof address.sun_path, "%s", p.c_str());
-             const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-             ::close(fd);
-             return bound;
-         },
-         fs::file_type::socket},
-    };
-    // A device node of our own (the null device's numbers), never the system's: only root makes one.
-    if (::geteuid() == 0)
-        planted.push_back({"a character device",
-                           [](const fs::path& p) { return ::mknod(p.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0; },
-                           fs::file_type::character});
-    return planted;
-}
+using testsupport::Planted;
+using testsupport::thingsThatAreNotFiles;
 
 TEST_F(FileWriteTest, OnlyARegularFileALinkOrAFreeNameIsReplaced) {
     for (const Planted& p : thingsThatAreNotFiles()) {
