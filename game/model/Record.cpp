@@ -99,6 +99,9 @@ bool isText(const Value& v) {
 
 struct Reader {
     std::string error;
+    // Where in the record the reader is, for its error; one buffer for every event, since
+    // building a fresh description per event was most of the reading's allocations.
+    std::string where_;
 
     bool fail(const std::string& why) {
         if (error.empty()) error = why;
@@ -180,20 +183,26 @@ struct Reader {
     }
 
     bool readEvent(const Value& v, size_t index, Event& e) {
-        std::string where = "event " + std::to_string(index);
+        std::string& where = where_;
+        where.assign("event ");
+        where += std::to_string(index);
         if (!v.IsObject()) return fail(where + " is not an object");
         const Value* kind = member(v, "e", where);
         if (!kind) return false;
         bool known = false;
         if (kind->IsString()) {
+            const std::string_view name(kind->GetString(), kind->GetStringLength());
             for (EventKind k : kKinds)
-                if (std::string_view(eventName(k)) == kind->GetString()) {
+                if (name == eventName(k)) {
                     e.kind = k;
                     known = true;
+                    break;
                 }
         }
         if (!known) return fail(where + ": \"e\" is not a known event");
-        where += std::string(" (") + eventName(e.kind) + ")";
+        where += " (";
+        where += eventName(e.kind);
+        where += ')';
         if (!readFrame(v, where, e.frame)) return false;
         switch (e.kind) {
             case EventKind::Deal:
@@ -204,7 +213,9 @@ struct Reader {
                 if (!at->IsUint64()) return fail(where + ": \"at\" is not a position");
                 e.position = at->GetUint64();
                 const Value* piece = member(v, "piece", where);
-                return piece && readPiece(*piece, where + ": the piece", e.piece);
+                if (!piece) return false;
+                where += ": the piece";
+                return readPiece(*piece, where, e.piece);
             }
             case EventKind::Place:
                 return readInt(v, "slot", where, 0, board::kPieceCount - 1, e.slot) &&
