@@ -145,8 +145,11 @@ export class Finger {
     if (page.pointer) return new Finger(page, (phase, p) => page.pointer(phase, p));
     const cdp = await page.context().newCDPSession(page);
     const types = {down: 'touchStart', move: 'touchMove', up: 'touchEnd'};
-    return new Finger(page, (phase, p) =>
+    const finger = new Finger(page, (phase, p) =>
       cdp.send('Input.dispatchTouchEvent', {type: types[phase], touchPoints: phase === 'up' ? [] : [{x: p.x, y: p.y, id: 1}]}));
+    // Its session, for a test that must look at the page without a user activation.
+    finger.cdp = cdp;
+    return finger;
   }
 
   async drag(from, to, seconds = 0.4) {

@@ -59,9 +59,9 @@ run('sound: the first tap starts it', async (s) => {
     const perUnit = f.width / 800;
     return JSON.stringify({x: box.left + ${x} * perUnit * box.width / f.width, y: box.top + (f.height - ${y} * perUnit) * box.height / f.height});
   })()`));
-  await finger.touch('touchStart', at);
+  await finger.press('down', at);
   await sleep(50);
-  await finger.touch('touchEnd', at);
+  await finger.press('up', at);
   let seen;
   for (let i = 0; i < 30; ++i) {
     await sleep(100);
