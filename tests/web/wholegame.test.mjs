@@ -107,6 +107,10 @@ async function playToTheEnd(page, finger) {
     const taps = chooseTurns(seen);
     if (taps) {
       for (const cell of taps) {
+        // A tap of the plan may leave nothing to play: the game-over screen then comes over the
+        // board, and a tap meant for a cell would press its leaderboard button, which keeps the
+        // player on the board without the screen.
+        if (openPopup(await dumpOf(page))) break;
         await finger.tap(centre(seen.cells[cell]));
         await page.waitForTimeout(350);
       }
