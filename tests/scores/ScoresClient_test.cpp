@@ -270,4 +270,21 @@ TEST_F(ScoresClientTest, TodaysGameDealsAlikeForEveryoneAndRanksOneTryAPlayer) {
         << again.err;
 }
 
+TEST_F(ScoresClientTest, ATimedGameRunOutByTheDriverIsRankedOnTheServicesTestClock) {
+    // The game's 150 s pass at once headless; the service's test clock lets its record in as soon.
+    std::vector<std::string> args = serviceArgs();
+    args.insert(args.end(), {"--test-clock-rate", "1000"});
+    ServiceProcess service(args);
+    ASSERT_TRUE(service.started()) << service.log();
+    const auto run = play(url(service), std::string(kStart) + "scores-sync\npress timed\nwait 0.5\n"
+                                                               "drag 290 267.5 180 604.2 0.3\nwait 160\nscores-sync\nstore " +
+                                            storeFile() + "\n");
+    ASSERT_EQ(run.code, 0) << run.err;
+    std::smatch scored;
+    ASSERT_TRUE(std::regex_search(run.err, scored, std::regex(R"(\[scores\] game ([0-9a-f]+) scored)"))) << run.err;
+    EXPECT_FALSE(store().HasMember("scores_pending")) << run.err;
+    const auto board = service.request("GET", "/v1/boards/timed?period=all");
+    EXPECT_NE(board.body.find(member(store(), "scores_player")), std::string::npos) << board.body;
+}
+
 }  // namespace
