@@ -51,6 +51,7 @@ ApiResponse Api::board(const ApiRequest& request, const std::string& modeText, c
     if (player && !isPlayerId(*player)) return refusal(400, "player must be a player id");
 
     const auto top = store_.top(key, config_.boardSize);
+    const int64_t entries = store_.entries(key);
     std::optional<BoardEntry> mine;
     std::vector<BoardEntry> around;
     if (player) {
@@ -64,6 +65,8 @@ ApiResponse Api::board(const ApiRequest& request, const std::string& modeText, c
         writeString(w, period);
         w.Key("top");
         writeEntries(w, top);
+        w.Key("entries");
+        w.Int64(entries);
         if (player) {
             w.Key("player");
             w.StartObject();

@@ -34,6 +34,19 @@ private:
     std::atomic<int64_t> ms_;
 };
 
+/// For tests only: time that runs `rate` times as fast as `base` from the moment it is made, so a
+/// whole-loop test plays a timed game without waiting out its 150 s.
+class FastClock final : public Clock {
+public:
+    FastClock(const Clock& base, int64_t rate) : base_(base), rate_(rate), startMs_(base.nowMs()) {}
+    int64_t nowMs() const override { return startMs_ + (base_.nowMs() - startMs_) * rate_; }
+
+private:
+    const Clock& base_;
+    int64_t rate_;
+    int64_t startMs_;
+};
+
 constexpr int64_t kMsPerDay = 86'400'000;
 
 /// UTC days since 1970-01-01.

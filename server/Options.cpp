@@ -43,6 +43,11 @@ Options parseOptions(int argc, char** argv) {
     app.add_option("--limit-player", o.api.perPlayerPerMinute,
                    "authenticated requests a minute from one player, per process (0: no limit)")
         ->capture_default_str();
+    app.add_option("--test-clock-rate", o.testClockRate,
+                   "TESTS ONLY: the service's time runs N times as fast as the wall clock (a timed game's "
+                   "150 s, the days and weeks of the boards); never on a real service")
+        ->check(CLI::Range(1, 100000))
+        ->capture_default_str();
     try {
         app.parse(argc, argv);
         std::string address;

@@ -13,6 +13,7 @@ struct Options {
     std::string listen = "127.0.0.1:8080";
     int threads = 4;
     std::string fontsDir;  // empty: beside the program, else the source tree's
+    int testClockRate = 1;  // tests only: service time runs this many times wall time
     ApiConfig api;
     HttpLimits http;
 };

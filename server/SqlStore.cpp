@@ -61,6 +61,8 @@ constexpr Statement kRank{"rank",
     "SELECT (SELECT COALESCE(SUM(entries), 0) FROM board_counts WHERE mode = $1 AND period = $2 AND period_key = $3 "
     "AND band > $5) + (SELECT COUNT(*) FROM bests WHERE mode = $1 AND period = $2 AND period_key = $3 AND score > $4 "
     "AND score < $6)"};
+constexpr Statement kEntries{"entries",
+    "SELECT COALESCE(SUM(entries), 0) FROM board_counts WHERE mode = $1 AND period = $2 AND period_key = $3"};
 // A player's submissions are stored one at a time (this row lock), so a best and its band count
 // change together.
 constexpr Statement kLockPlayer{"lock_player", "UPDATE players SET created_ms = created_ms WHERE id = $1"};
@@ -256,6 +258,11 @@ int64_t SqlStore::rankOf(const BoardKey& board, int score) {
     auto params = boardParams(board);
     params.insert(params.end(), {int64_t{score}, band, (band + 1) * kBandPoints});
     return 1 + toInt((*db).query(kRank, params)[0][0]);
+}
+
+int64_t SqlStore::entries(const BoardKey& board) {
+    Lease db(*this);
+    return toInt((*db).query(kEntries, boardParams(board))[0][0]);
 }
 
 std::vector<BoardEntry> SqlStore::top(const BoardKey& board, int limit) {

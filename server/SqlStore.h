@@ -32,6 +32,7 @@ public:
     std::optional<BoardEntry> entryOf(const BoardKey& board, const std::string& playerId) override;
     std::vector<BoardEntry> around(const BoardKey& board, const BoardEntry& entry, int count) override;
     int64_t rankOf(const BoardKey& board, int score) override;
+    int64_t entries(const BoardKey& board) override;
 
     /// The schema version the store is at.
     int schemaVersion();

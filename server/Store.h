@@ -76,6 +76,8 @@ public:
     virtual std::vector<BoardEntry> around(const BoardKey& board, const BoardEntry& entry, int count) = 0;
     /// 1 + the entries with a higher score (ties share a rank).
     virtual int64_t rankOf(const BoardKey& board, int score) = 0;
+    /// How many players the board holds.
+    virtual int64_t entries(const BoardKey& board) = 0;
 };
 
 } // namespace scores

@@ -59,7 +59,12 @@ int main(int argc, char** argv) {
         }
         const NameRules names = NameRules::fromFonts(fonts);
         auto store = openStore(options.db, options.threads);
-        const SystemClock clock;
+        const SystemClock systemClock;
+        const FastClock testClock(systemClock, options.testClockRate);
+        const Clock& clock = options.testClockRate > 1 ? static_cast<const Clock&>(testClock) : systemClock;
+        if (options.testClockRate > 1)
+            logLine(LogLevel::Warning, "test clock: time runs fast; this service is for tests only",
+                    {{"rate", (long long)options.testClockRate}});
         const ReplayVerifier verifier(options.http.maxBodyBytes);
         Api api(*store, verifier, clock, names, options.api);
 

@@ -6,7 +6,11 @@
 #include <memory>
 #include <vector>
 
+#include "app/desktop/DailyShare.h"
 #include "engine/Director.h"
+#include "engine/Platform.h"
+#include "game/model/Game.h"
+#include "game/platform/PlatformBridge.h"
 
 using namespace engine;
 
@@ -78,7 +82,29 @@ struct SharedPanel {
     void fetch() { scores.fetchBoard(mode, period); }
     float addLine(const std::string& text, TextStyle style, float y, const std::string& name);
     void addSwitch(const std::string& text, bool chosen, Vec2 at, const std::string& name, std::function<void()> pick);
+    float addDailyRow(float y);
+    // What the last tap on "Share" did, said beside it.
+    std::string shared;
 };
+
+float SharedPanel::addDailyRow(float y) {
+    addSwitch("Today's game", true, {kSharedWidth * 0.19f, y}, "leaderboard_daily", [this] {
+        // The game starts when the service has answered; the panel is out of its way.
+        card->close();
+        PCRequestDailyGame();
+    });
+    const ScoresClient::Board* today = scores.board(model::kModeMoves, "day");
+    if (!today || !today->own) return y - 50;
+    const ScoresClient::BoardEntry own = *today->own;
+    const int64_t entries = std::max<int64_t>(today->entries, own.rank);
+    addCardText(rows, std::to_string(own.score) + " points, " + ordinalText(own.rank) + " of " + std::to_string(entries),
+                {false, 26, kText}, {kSharedWidth * 0.55f, y}, {0.5f, 0.5f}, "leaderboard_daily_rank");
+    addSwitch(shared.empty() ? "Share" : shared, true, {kSharedWidth * 0.86f, y}, "leaderboard_share", [this, own, entries] {
+        const std::string line = dailyShareText(engine::Platform::currentTimeMillis(), own.score, own.rank, entries);
+        shared = copyToClipboard(line) ? "Copied" : "Not copied";
+    });
+    return y - 50;
+}
 
 float SharedPanel::addLine(const std::string& text, TextStyle style, float y, const std::string& name) {
     // A squat screen has no room for every line: what does not fit above the closing hint is left out.
@@ -109,7 +135,8 @@ void SharedPanel::refresh() {
         addSwitch(kPeriods[i].title, key == period, {kSharedWidth * (0.2f + 0.3f * static_cast<float>(i)), y},
                   "leaderboard_period_" + key, [this, key] { period = key; });
     }
-    y -= 60;
+    y -= 55;
+    y = addDailyRow(y);
 
     if (scores.lastGameUnranked(mode))
         y = addLine("Your last game here was not ranked: no ticket was on hand", {false, 26, kHighlight}, y,
@@ -182,6 +209,7 @@ OverlayCard* openSharedPanel(Leaderboard& leaderboard, ScoresClient& scores) {
         for (auto& [label, pick] : panel->switches) {
             if (!label->getWorldBoundingBox().containsPoint(at)) continue;
             pick();
+            if (!panel->card->isOpen()) return;
             panel->fetch();
             panel->refresh();
             return;
@@ -194,6 +222,8 @@ OverlayCard* openSharedPanel(Leaderboard& leaderboard, ScoresClient& scores) {
     card->onClosed = [&scores] { scores.onBoards = nullptr; };
     card->open();
     panel->fetch();
+    // Today's rank, which the panel shows on every board.
+    scores.fetchBoard(model::kModeMoves, "day");
     panel->refresh();
     return card;
 }

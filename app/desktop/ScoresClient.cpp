@@ -1,6 +1,7 @@
 #include "app/desktop/ScoresClient.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #include "engine/Director.h"
@@ -243,9 +244,36 @@ void ScoresClient::onTicket(int mode, const HttpResponse& response) {
     writeHeldTickets(tickets_);
 }
 
+namespace {
+
+int64_t utcDay(int64_t ms) { return ms / (24 * 3600 * 1000LL); }
+
+// Today's seed, when this device was given today's game.
+std::optional<uint32_t> heldDailySeed() {
+    const std::string held = engine::KeyValueStore::getInstance()->getStringForKey(kScoresDailyKey, "");
+    long long day = 0;
+    unsigned long seed = 0;
+    char extra = 0;
+    if (std::sscanf(held.c_str(), "%lld %lu%c", &day, &seed, &extra) != 2 || seed > UINT32_MAX) return std::nullopt;
+    if (day != utcDay(engine::Platform::currentTimeMillis())) return std::nullopt;
+    return static_cast<uint32_t>(seed);
+}
+
+}  // namespace
+
 void ScoresClient::requestDailyGame(std::function<void(uint32_t)> ready) {
     HttpRequest request{"POST", url("/v1/games"), R"({"mode":"moves","daily":true})", secret_};
     enqueue(std::move(request), [this, ready = std::move(ready)](const HttpResponse& response) {
+        if (response.status == 409) {
+            const std::optional<uint32_t> seed = heldDailySeed();
+            if (!seed) {
+                engine::logInfo(kModule, "today's game is already played, not on this device");
+                return;
+            }
+            engine::logInfo(kModule, "today's game is already played; this try is not ranked");
+            ready(*seed);
+            return;
+        }
         const rapidjson::Document doc = answerOf(response);
         const rapidjson::Value* seed = memberOf(doc, "seed");
         const std::string id = stringMember(doc, "id");
@@ -253,7 +281,13 @@ void ScoresClient::requestDailyGame(std::function<void(uint32_t)> ready) {
             engine::logError(kModule, "no game of today: " + describe(response));
             return;
         }
-        playing_.push_back(Ticket{id, seed->GetUint(), model::kModeMoves, true});
+        engine::KeyValueStore* store = engine::KeyValueStore::getInstance();
+        store->setStringForKey(kScoresDailyKey, std::to_string(utcDay(engine::Platform::currentTimeMillis())) + " " +
+                                                    std::to_string(seed->GetUint()));
+        if (!store->flush()) engine::logError(kModule, "today's seed is not stored: " + store->lastWriteError());
+        // Asked twice before playing, the service gives the same ticket: it is held once.
+        const bool held = std::any_of(playing_.begin(), playing_.end(), [&](const Ticket& t) { return t.id == id; });
+        if (!held) playing_.push_back(Ticket{id, seed->GetUint(), model::kModeMoves, true});
         ready(seed->GetUint());
     });
 }
@@ -368,6 +402,8 @@ void ScoresClient::onBoard(const std::string& key, const HttpResponse& response)
         failedBoards_.erase(key);
         Board board;
         board.top = entriesOf(top);
+        if (const rapidjson::Value* entries = memberOf(doc, "entries"); entries && entries->IsInt64())
+            board.entries = entries->GetInt64();
         if (const rapidjson::Value* own = memberOf(doc, "player")) {
             if (const rapidjson::Value* entry = memberOf(*own, "entry"); entry && entry->IsObject()) board.own = entryOf(*entry);
             board.around = entriesOf(memberOf(*own, "around"));

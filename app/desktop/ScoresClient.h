@@ -47,6 +47,8 @@ public:
     /// A game's record is finished: queued in the store and sent when it was played on a ticket.
     void recordFinished(const std::string& recordText);
     /// Asks for today's game; `ready(seed)` runs on the main thread once the service answered.
+    /// Once today's ranked try is played, a game on today's seed (when this device was given it)
+    /// starts unranked: nothing of it is sent.
     void requestDailyGame(std::function<void(uint32_t)> ready);
 
     /// Runs the results handed over since the last call (main thread; each frame does it too).
@@ -69,6 +71,8 @@ public:
         /// This device's player on the board, and the entries just above and below it.
         std::optional<BoardEntry> own;
         std::vector<BoardEntry> around;
+        /// How many players the board holds.
+        int64_t entries = 0;
     };
     /// Asks for a board ("all", "week" or "day"); `onBoards` runs when an answer (or a failure) came.
     void fetchBoard(int mode, const std::string& period);

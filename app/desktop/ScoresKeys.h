@@ -11,5 +11,7 @@ inline constexpr const char* kScoresSecretKey = "scores_secret";
 inline constexpr const char* kScoresPendingKey = "scores_pending";
 /// The unused tickets, one per mode: {"1": {"id", "seed", "at"}, ...}.
 inline constexpr const char* kScoresTicketsKey = "scores_tickets";
+/// Today's game as the service gave it: "DAY SEED", the UTC day number and its seed.
+inline constexpr const char* kScoresDailyKey = "scores_daily";
 
 }  // namespace app::desktop

@@ -5,6 +5,7 @@
 #include <rapidjson/document.h>
 #include <signal.h>
 
+#include <cstring>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -33,11 +34,11 @@ protected:
     static std::string url(const ServiceProcess& service) { return "http://127.0.0.1:" + std::to_string(service.port()); }
 
     /// Runs the program headless on the data folder with `script`, against `scoresUrl`.
-    programchild::Outcome play(const std::string& scoresUrl, const std::string& script) {
+    programchild::Outcome play(const std::string& scoresUrl, const std::string& script, const std::string& data = "data") {
         const fs::path scriptFile = root_ / "script.txt";
         std::ofstream(scriptFile) << script;
         programchild::Launch launch;
-        launch.args = {"--headless", "--mute", "--no-ads", "--data-dir", (root_ / "data").string(),
+        launch.args = {"--headless", "--mute", "--no-ads", "--data-dir", (root_ / data).string(),
                        "--scores", scoresUrl, "--script", scriptFile.string()};
         launch.cwd = root_;
         return programchild::run(launch);
@@ -66,6 +67,24 @@ const char* const kMovesGame =
     "key back\nwait 0.5\npress yes\nwait 1.5\n";
 
 const char* const kStart = "set tutorial_completed true\nwait 1\n";
+
+// The same moves game, started from the panel's "Today's game" once the service has answered.
+const std::string kDailyGame = std::string("press leaderboard\nscores-sync\nwait 0.1\npress leaderboard_daily\n"
+                                           "scores-sync\nwait 1\n") + (kMovesGame + std::strlen("press moves\nwait 0.5\n"));
+
+/// The seeds of the games in a data folder's records, one per game played.
+std::vector<uint32_t> recordSeeds(const fs::path& data) {
+    std::vector<uint32_t> seeds;
+    for (const auto& file : fs::directory_iterator(data / "records"))
+        if (const auto record = model::readRecord(programchild::slurp(file.path()))) seeds.push_back(record->seed);
+    return seeds;
+}
+
+/// How many records the service was sent.
+int submissions(const std::string& log) {
+    const std::regex line(R"("path":"/v1/games/[0-9a-f]+")");
+    return static_cast<int>(std::distance(std::sregex_iterator(log.begin(), log.end(), line), std::sregex_iterator()));
+}
 
 std::string member(const rapidjson::Value& object, const char* name) {
     const auto it = object.FindMember(name);
@@ -211,6 +230,61 @@ TEST_F(ScoresClientTest, WithNoTicketOnHandAGameStartsAtOnceUnrankedAndThePanelS
     const std::string panel = programchild::slurp(dumpFile);
     EXPECT_NE(panel.find("\"name\":\"leaderboard_unranked\""), std::string::npos) << panel;
     EXPECT_NE(panel.find("Offline: your scores on this device"), std::string::npos) << panel;
+}
+
+TEST_F(ScoresClientTest, TodaysGameDealsAlikeForEveryoneAndRanksOneTryAPlayer) {
+    ServiceProcess service(serviceArgs());
+    ASSERT_TRUE(service.started()) << service.log();
+    const std::string dumpFile = (root_ / "panel.json").string();
+    for (const char* data : {"data", "other"}) {
+        fs::create_directories(root_ / data);
+        const auto run = play(url(service), std::string(kStart) + "scores-sync\n" + kDailyGame + "scores-sync\n", data);
+        ASSERT_EQ(run.code, 0) << run.err;
+        EXPECT_NE(run.err.find("[scores] game "), std::string::npos) << data << " was not scored: " << run.err;
+    }
+    // The same deal: both games are on the service's seed of the day.
+    const auto ticket = service.request("POST", "/v1/games", R"({"mode":"moves","daily":true})");
+    ASSERT_EQ(ticket.status, 201) << ticket.body;
+    rapidjson::Document daily;
+    daily.Parse(ticket.body.c_str());
+    const uint32_t seed = daily["seed"].GetUint();
+    EXPECT_EQ(recordSeeds(root_ / "data"), std::vector<uint32_t>{seed});
+    EXPECT_EQ(recordSeeds(root_ / "other"), std::vector<uint32_t>{seed});
+
+    // A second try that day is played on the same deal, and nothing of it is sent.
+    const int sent = submissions(service.log());
+    const auto again = play(url(service), std::string(kStart) + kDailyGame + "scores-sync\nstore " + storeFile() +
+                                              "\npress leaderboard\nscores-sync\nwait 0.1\npress leaderboard_share\n"
+                                              "scores-sync\nwait 0.1\ndump " + dumpFile + "\n");
+    ASSERT_EQ(again.code, 0) << again.err;
+    EXPECT_NE(again.err.find("today's game is already played; this try is not ranked"), std::string::npos) << again.err;
+    EXPECT_EQ(recordSeeds(root_ / "data"), (std::vector<uint32_t>{seed, seed}));
+    EXPECT_EQ(submissions(service.log()), sent) << service.log();
+    EXPECT_FALSE(store().HasMember("scores_pending"));
+
+    // The panel shows today's rank among the two players, and "Share" gives the line of it.
+    const std::string panel = programchild::slurp(dumpFile);
+    EXPECT_NE(panel.find("\"name\":\"leaderboard_daily_rank\""), std::string::npos) << panel;
+    EXPECT_TRUE(std::regex_search(panel, std::regex(R"(\d+ points?, (1st|2nd) of 2)"))) << panel;
+    EXPECT_TRUE(std::regex_search(again.err, std::regex(R"((copied to the clipboard|the line): Tallowbrine, \d{1,2} [A-Z][a-z]+: \d+ points?, (1st|2nd) of 2\n)")))
+        << again.err;
+}
+
+TEST_F(ScoresClientTest, ATimedGameRunOutByTheDriverIsRankedOnTheServicesTestClock) {
+    // The game's 150 s pass at once headless; the service's test clock lets its record in as soon.
+    std::vector<std::string> args = serviceArgs();
+    args.insert(args.end(), {"--test-clock-rate", "1000"});
+    ServiceProcess service(args);
+    ASSERT_TRUE(service.started()) << service.log();
+    const auto run = play(url(service), std::string(kStart) + "scores-sync\npress timed\nwait 0.5\n"
+                                                               "drag 290 267.5 180 604.2 0.3\nwait 160\nscores-sync\nstore " +
+                                            storeFile() + "\n");
+    ASSERT_EQ(run.code, 0) << run.err;
+    std::smatch scored;
+    ASSERT_TRUE(std::regex_search(run.err, scored, std::regex(R"(\[scores\] game ([0-9a-f]+) scored)"))) << run.err;
+    EXPECT_FALSE(store().HasMember("scores_pending")) << run.err;
+    const auto board = service.request("GET", "/v1/boards/timed?period=all");
+    EXPECT_NE(board.body.find(member(store(), "scores_player")), std::string::npos) << board.body;
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include <rapidjson/document.h>
 #include <signal.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 namespace scores::testing {
 namespace {
@@ -45,6 +47,22 @@ TEST_P(ProgramTest, AGamePlayedThroughTheProgramIsRankedAndItsSecretNeverLogged)
 
 INSTANTIATE_TEST_SUITE_P(Stores, ProgramTest, ::testing::Values("sqlite", "postgresql"), storeName);
 
+TEST(ProgramOptionsTest, ATestClockLetsATimedGameInWithoutItsWallClockWait) {
+    // 150 s of the service's time pass in 0.15 s of the wall clock's.
+    ServiceProcess service({"--db", freshLocation("sqlite"), "--test-clock-rate", "1000"});
+    ASSERT_TRUE(service.started()) << service.log();
+    const HttpReply created = service.request("POST", "/v1/games", R"({"mode":"timed"})");
+    ASSERT_EQ(created.status, 201) << created.body;
+    rapidjson::Document ticket;
+    ticket.Parse(created.body.c_str());
+    const model::Record record = model::playGame(model::kModeTimed, ticket["seed"].GetUint(), 3);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    const HttpReply scored = service.request("POST", std::string("/v1/games/") + ticket["id"].GetString(),
+                                             model::writeRecord(record), ticket["secret"].GetString());
+    EXPECT_EQ(scored.status, 200) << scored.body;
+    EXPECT_NE(service.log().find("test clock: time runs fast"), std::string::npos) << service.log();
+}
+
 TEST(ProgramOptionsTest, BadStartsSayWhyAndExitNonZero) {
     struct Case {
         std::vector<std::string> args;
@@ -55,6 +73,7 @@ TEST(ProgramOptionsTest, BadStartsSayWhyAndExitNonZero) {
         {{"--db", "postgresql://nobody@127.0.0.1:1/none"}, 1, "cannot connect"},
         {{"--fonts", "/nonexistent"}, 2, "no fonts"},
         {{"--threads", "0"}, 2, ""},
+        {{"--test-clock-rate", "0"}, 2, ""},
     };
     for (const auto& c : cases) {
         ServiceProcess service(c.args);

@@ -74,6 +74,9 @@ TEST_P(StoreTest, RanksFollowTheBestsAsTheyImprove) {
     std::vector<int> bests;
     for (const auto& e : all) bests.push_back(e.score);
     EXPECT_EQ(bests, (std::vector<int>{1200, 1000, 300, 250, 199, 101, 100, 0}));
+    // A player who improved is still one entry; a board nobody played holds none.
+    EXPECT_EQ(store->entries(board), 8);
+    EXPECT_EQ(store->entries({2, Period::Day, 1}), 0);
     for (int score : {0, 50, 99, 100, 101, 150, 199, 200, 250, 300, 999, 1000, 1200, 5000}) {
         int64_t higher = 0;
         for (int b : bests) higher += b > score;
