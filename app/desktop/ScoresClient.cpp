@@ -234,6 +234,15 @@ void ScoresClient::sendPending() {
     for (const PendingGame& game : readPendingGames()) send(game.id, game.record);
 }
 
+void ScoresClient::reconnect() {
+    sendPending();
+    if (!hasCredentials()) {
+        fetchTicket(model::kModeMoves);
+        return;
+    }
+    for (int mode = model::kModeEndless; mode <= model::kModeTimed; ++mode) fetchTicket(mode);
+}
+
 void ScoresClient::send(const std::string& gameId, const std::string& record) {
     if (std::find(sending_.begin(), sending_.end(), gameId) != sending_.end()) return;
     if (!plainId(gameId)) {

@@ -51,8 +51,10 @@ public:
     void pump();
     /// True when nothing is queued, in flight or waiting to be handed over.
     bool idle() const;
-    /// Sends the games still waiting in the store (the page calls it when it is back online).
+    /// Sends the games still waiting in the store.
     void sendPending();
+    /// The network is back (the page's `online`): what waits is sent, missing tickets asked for.
+    void reconnect();
     /// Pumps until idle or until `timeout` of wall-clock time has passed; false when it ran out
     /// (at once where the transport cannot be waited for and something is outstanding).
     bool waitUntilIdle(std::chrono::milliseconds timeout);

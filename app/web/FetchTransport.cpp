@@ -108,8 +108,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void tallowbrine_fetch_done(int id, int status, 
     done(response);
 }
 
-// The page is online again: the games still waiting are sent.
+// The page is online again: the games still waiting are sent, missing tickets asked for.
 extern "C" EMSCRIPTEN_KEEPALIVE void tallowbrine_scores_online() {
     if (auto* platform = app::desktop::DesktopPlatform::installed())
-        if (auto* scores = platform->scores()) scores->sendPending();
+        if (auto* scores = platform->scores()) scores->reconnect();
 }

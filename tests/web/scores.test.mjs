@@ -1,6 +1,6 @@
 // The page's games reach the shared scores service named in its config.json: a game played in the
-// page by touch is sent by fetch (the service allowing the page's origin) and ranked there, and
-// the page keeps nothing waiting to be sent.
+// page by touch and finished offline waits in the page's store, is sent by fetch once the page is
+// online again (the service allowing the page's origin) and ranked there, once.
 import {spawn} from 'node:child_process';
 import {cpSync, mkdtempSync, rmSync, statSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
@@ -72,10 +72,17 @@ run('scores: a game played in the page is ranked by the shared service', async (
     await waitForScene(page, 'GameScene');
     await page.waitForTimeout(1500);
     for (let i = 0; i < 3; ++i) await placeAPiece(page, finger);
+    // The game ends offline: its record waits in the store until the page is online again.
+    s.expectErrors(/\[scores\] no ticket for the moves mode: no answer|ERR_INTERNET_DISCONNECTED|Failed to fetch/);
+    await page.context().setOffline(true);
     await finger.tap(centre(byName(await dump(), 'back')));
     await page.waitForTimeout(900);
     await finger.tap(centre(byName(await dump(), 'yes')));
     await waitForScene(page, 'HomeScene');
+    await page.waitForTimeout(500);
+    const waiting = JSON.parse((await store()).scores_pending || '[]');
+    checkEqual(waiting.length, 1, 'the game finished offline waits in the store');
+    await page.context().setOffline(false);
 
     const entry = await until('the game is not on the service\'s board', async () => {
       const answer = await fetch(`${service.url}/v1/boards/moves?period=all&player=${player}`);
@@ -92,6 +99,13 @@ run('scores: a game played in the page is ranked by the shared service', async (
     checkEqual(record.seed, tickets['2'].seed, 'the game was dealt on the moves ticket\'s seed');
     await until('a game still waits to be sent', async () => !(await store()).scores_pending ||
                 (await store()).scores_pending === '[]', 5000);
+    // Back online the used ticket is replaced too.
+    await until('no new moves ticket', async () => {
+      const held = JSON.parse((await store()).scores_tickets || '{}');
+      return held['2'] && held['2'].id !== tickets['2'].id;
+    }, 10000);
+    const accepted = service.log().split('\n').filter((l) => l.includes(`/v1/games/${waiting[0].id}`) && l.includes('"status":200'));
+    checkEqual(accepted.length, 1, 'the service took the game once');
   } finally {
     service?.child.kill();
     server.close();
