@@ -29,6 +29,9 @@ file(GLOB_RECURSE _files RELATIVE "${DIST}" "${DIST}/*")
 # the worker would only download it once more on every first visit.
 list(FILTER _files EXCLUDE REGEX "(^sw\\.js|\\.br|\\.gz)$")
 list(FILTER _files EXCLUDE REGEX "^screenshots/|^icons/icon-(192|512|maskable-512)\\.png$")
+# The host edits config.json after a deploy: no digest of this build's copy holds for it, and the
+# worker keeps the last one it fetched instead.
+list(FILTER _files EXCLUDE REGEX "^config\\.json$")
 list(SORT _files)
 set(_digests "")
 set(_list "")

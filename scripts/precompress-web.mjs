@@ -7,12 +7,14 @@ import {extname, join} from 'node:path';
 import {brotliCompressSync, constants, gzipSync} from 'node:zlib';
 
 export const COMPRESSED = new Set(['.html', '.js', '.mjs', '.css', '.json', '.webmanifest', '.wasm', '.data', '.svg', '.txt']);
+// The host's own settings, edited in place after a deploy: a compressed copy would serve the old ones.
+export const HOST_EDITED = new Set(['config.json']);
 
 function* walk(dir) {
   for (const entry of readdirSync(dir, {withFileTypes: true})) {
     const path = join(dir, entry.name);
     if (entry.isDirectory()) yield* walk(path);
-    else if (COMPRESSED.has(extname(entry.name))) yield path;
+    else if (COMPRESSED.has(extname(entry.name)) && !HOST_EDITED.has(entry.name)) yield path;
   }
 }
 

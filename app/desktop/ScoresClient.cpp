@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "engine/Director.h"
 #include "engine/Json.h"
@@ -67,13 +68,6 @@ std::string describe(const HttpResponse& response) {
 
 }  // namespace
 
-struct ScoresClient::Mailbox {
-    std::mutex mutex;
-    std::vector<std::function<void()>> results;
-    // Main thread only; null once the client is gone, so a late wake-up does nothing.
-    ScoresClient* owner = nullptr;
-};
-
 bool isScoresUrl(const std::string& url) {
     for (const char* scheme : {"http://", "https://"}) {
         const std::string prefix = scheme;
@@ -84,11 +78,11 @@ bool isScoresUrl(const std::string& url) {
 
 std::string scoresServiceUrl(const std::string& option) {
 #ifdef __EMSCRIPTEN__
-    // The page's own client (its config.json) serves the page.
-    (void)option;
-    return {};
-#endif
+    // The page has no environment: its script passes the address its config.json names.
+    const char* fromEnv = nullptr;
+#else
     const char* fromEnv = std::getenv("TALLOWBRINE_SCORES");
+#endif
     const std::string url = !option.empty() ? option : fromEnv ? fromEnv : "";
     if (url.empty() || isScoresUrl(url)) return url;
     engine::logError(kModule, "the scores service " + engine::quoted(url) + " is not an http(s) address; playing locally");
@@ -96,12 +90,13 @@ std::string scoresServiceUrl(const std::string& option) {
 }
 
 ScoresClient::ScoresClient(std::string baseUrl, HttpTimeouts timeouts)
-    : baseUrl_(std::move(baseUrl)), timeouts_(timeouts), mailbox_(std::make_shared<Mailbox>()) {
+    : ScoresClient(std::move(baseUrl), makeScoresTransport(timeouts)) {}
+
+ScoresClient::ScoresClient(std::string baseUrl, std::unique_ptr<ScoresTransport> transport)
+    : baseUrl_(std::move(baseUrl)), transport_(std::move(transport)) {
     while (!baseUrl_.empty() && baseUrl_.back() == '/') baseUrl_.pop_back();
-    mailbox_->owner = this;
     secret_ = engine::KeyValueStore::getInstance()->getStringForKey(kScoresSecretKey, "");
     if (hasCredentials()) tickets_ = readHeldTickets();
-    worker_ = std::thread([this] { workerLoop(); });
     sendPending();
     if (hasCredentials()) {
         for (int mode = model::kModeEndless; mode <= model::kModeTimed; ++mode) fetchTicket(mode);
@@ -111,64 +106,19 @@ ScoresClient::ScoresClient(std::string baseUrl, HttpTimeouts timeouts)
     }
 }
 
-ScoresClient::~ScoresClient() {
-    {
-        std::lock_guard<std::mutex> lock(jobsMutex_);
-        stopping_ = true;
-    }
-    jobsReady_.notify_all();
-    if (worker_.joinable()) worker_.join();
-    std::lock_guard<std::mutex> lock(mailbox_->mutex);
-    mailbox_->owner = nullptr;
-}
+ScoresClient::~ScoresClient() { transport_.reset(); }
 
 std::string ScoresClient::url(const std::string& path) const { return baseUrl_ + path; }
 
 void ScoresClient::enqueue(HttpRequest request, std::function<void(const HttpResponse&)> done) {
     ++outstanding_;
-    {
-        std::lock_guard<std::mutex> lock(jobsMutex_);
-        jobs_.push_back({std::move(request), std::move(done)});
-    }
-    jobsReady_.notify_one();
-}
-
-void ScoresClient::workerLoop() {
-    for (;;) {
-        Job job;
-        {
-            std::unique_lock<std::mutex> lock(jobsMutex_);
-            jobsReady_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-            if (stopping_) return;
-            job = std::move(jobs_.front());
-            jobs_.pop_front();
-        }
-        HttpResponse response = performHttp(job.request, timeouts_, stopping_);
-        {
-            std::lock_guard<std::mutex> lock(mailbox_->mutex);
-            mailbox_->results.push_back(
-                [done = std::move(job.done), response = std::move(response)] { done(response); });
-        }
-        // Handed over as a platform hands the game its callbacks: on the main thread, next frame.
-        if (engine::Director* director = engine::Director::getInstanceIfExists())
-            director->performInMainThread([box = std::weak_ptr<Mailbox>(mailbox_)] {
-                const auto mailbox = box.lock();
-                if (mailbox && mailbox->owner) mailbox->owner->pump();
-            });
-    }
-}
-
-void ScoresClient::pump() {
-    std::vector<std::function<void()>> results;
-    {
-        std::lock_guard<std::mutex> lock(mailbox_->mutex);
-        results.swap(mailbox_->results);
-    }
-    for (auto& result : results) {
-        result();
+    transport_->start(std::move(request), [this, done = std::move(done)](const HttpResponse& response) {
+        done(response);
         --outstanding_;
-    }
+    });
 }
+
+void ScoresClient::pump() { transport_->pump(); }
 
 bool ScoresClient::idle() const { return outstanding_ == 0; }
 
@@ -177,7 +127,7 @@ bool ScoresClient::waitUntilIdle(std::chrono::milliseconds timeout) {
     for (;;) {
         pump();
         if (idle()) return true;
-        if (std::chrono::steady_clock::now() >= deadline) return false;
+        if (!transport_->canWait() || std::chrono::steady_clock::now() >= deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
@@ -316,6 +266,15 @@ void ScoresClient::recordFinished(const std::string& recordText) {
 
 void ScoresClient::sendPending() {
     for (const PendingGame& game : readPendingGames()) send(game.id, game.record);
+}
+
+void ScoresClient::reconnect() {
+    sendPending();
+    if (!hasCredentials()) {
+        fetchTicket(model::kModeMoves);
+        return;
+    }
+    for (int mode = model::kModeEndless; mode <= model::kModeTimed; ++mode) fetchTicket(mode);
 }
 
 void ScoresClient::send(const std::string& gameId, const std::string& record) {

@@ -1,25 +1,21 @@
 #pragma once
-// The desktop's client of the scores service. It holds one unused ticket per mode, so a game
-// starts at once on a ticket's seed, and sends each finished game's record, keeping it in the
-// store until the service has answered for it. Requests run on a thread of their own, one at a
-// time; their results are handed to the main thread, where all of the client's state lives.
+// The client of the scores service, the desktop's and the page's. It holds one unused ticket per
+// mode, so a game starts at once on a ticket's seed, and sends each finished game's record,
+// keeping it in the store until the service has answered for it. Its requests travel by the
+// build's transport; their results come back on the main thread, where all of its state lives.
 #include <array>
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <set>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/desktop/HttpClient.h"
+#include "app/desktop/ScoresTransport.h"
 #include "app/desktop/ScoresKeys.h"
 #include "app/desktop/ScoresStore.h"
 #include "game/model/Game.h"
@@ -37,6 +33,8 @@ public:
     /// `baseUrl` like "http://127.0.0.1:8080"; starts at once: tickets for every mode, and the
     /// games a previous run could not send.
     explicit ScoresClient(std::string baseUrl, HttpTimeouts timeouts = {});
+    /// The same over the given transport.
+    ScoresClient(std::string baseUrl, std::unique_ptr<ScoresTransport> transport);
     ~ScoresClient();
     ScoresClient(const ScoresClient&) = delete;
     ScoresClient& operator=(const ScoresClient&) = delete;
@@ -55,7 +53,12 @@ public:
     void pump();
     /// True when nothing is queued, in flight or waiting to be handed over.
     bool idle() const;
-    /// Pumps until idle or until `timeout` of wall-clock time has passed; false when it ran out.
+    /// Sends the games still waiting in the store.
+    void sendPending();
+    /// The network is back (the page's `online`): what waits is sent, missing tickets asked for.
+    void reconnect();
+    /// Pumps until idle or until `timeout` of wall-clock time has passed; false when it ran out
+    /// (at once where the transport cannot be waited for and something is outstanding).
     bool waitUntilIdle(std::chrono::milliseconds timeout);
 
     /// One line of a board: the service's rank (ties share one), name, score and hints used.
@@ -101,19 +104,11 @@ private:
         int mode = 0;
         bool daily = false;
     };
-    struct Job {
-        HttpRequest request;
-        std::function<void(const HttpResponse&)> done;
-    };
-    struct Mailbox;
-
     void enqueue(HttpRequest request, std::function<void(const HttpResponse&)> done);
-    void workerLoop();
     std::string url(const std::string& path) const;
 
     void fetchTicket(int mode);
     void onTicket(int mode, const HttpResponse& response);
-    void sendPending();
     void send(const std::string& gameId, const std::string& record);
     void onSent(const std::string& gameId, const HttpResponse& response);
     void dropPending(const std::string& gameId);
@@ -125,7 +120,6 @@ private:
     std::set<std::string> failedBoards_;
     std::set<std::string> fetchingBoards_;
     std::string baseUrl_;
-    HttpTimeouts timeouts_;
     std::string secret_;
     HeldTickets tickets_{};
     std::array<bool, 4> fetching_{};
@@ -136,13 +130,8 @@ private:
     Scored lastScored_;
     // Main thread: requests queued or in flight, results not yet handed over.
     int outstanding_ = 0;
-
-    std::shared_ptr<Mailbox> mailbox_;
-    std::mutex jobsMutex_;
-    std::condition_variable jobsReady_;
-    std::deque<Job> jobs_;
-    std::atomic<bool> stopping_{false};
-    std::thread worker_;
+    // Last: destroyed first, so no result comes back to a client half gone.
+    std::unique_ptr<ScoresTransport> transport_;
 };
 
 }  // namespace app::desktop

@@ -471,6 +471,9 @@
       FS.writeFile(scriptPath, String(script));
       const args = ['--headless', '--script', scriptPath, '--size', `${frame.width}x${frame.height}`,
                     '--data-dir', DATA, '--assets', '/assets', ...pageArguments()];
+      // A run holds the page until it ends, so its answers come after it: its finished games wait
+      // in the store and go at the page's next start.
+      if (scores) args.push('--scores', scores);
       FS.chdir(dir);
       stderrLines = [];
       let exitCode;
@@ -680,7 +683,29 @@
     resolveReady();
   }
 
+  // The scores service the host names in config.json beside the page ({"scores": "https://..."}),
+  // read anew each visit so a host changes it without a rebuild; none, or one that is not an
+  // http(s) address: every game stays local.
+  async function scoresService() {
+    try {
+      const response = await fetch('config.json', {cache: 'no-cache'});
+      if (!response.ok) return null;
+      const url = (await response.json()).scores;
+      if (typeof url !== 'string' || !/^https?:\/\/[^/]/.test(url)) {
+        if (url !== undefined) console.warn('[page] config.json: "scores" is not an http(s) address; playing locally');
+        return null;
+      }
+      return url;
+    } catch (e) {
+      return null;
+    }
+  }
+
+  // The scores service of this visit; null: local.
+  let scores = null;
+
   async function start() {
+    scores = await scoresService();
     if (driverMode) {
       await mountData();
       api.run = runScript;
@@ -701,6 +726,7 @@
     await mountData();
     FS.chdir('/');
     const args = ['--size', `${frame.width}x${frame.height}`, '--data-dir', DATA, '--assets', '/assets', ...pageArguments()];
+    if (scores) args.push('--scores', scores);
     running = true;
     startErrors = [];
     const code = Module.callMain(args);
@@ -713,6 +739,8 @@
       return;
     }
     if (running) {
+      // Games that could not be sent go as soon as the network is back.
+      if (scores) window.addEventListener('online', () => { if (running) Module._tallowbrine_scores_online(); });
       api.state = 'running';
       hideLoadingScreenAtFirstFrame();
       askToKeepDataAfterAGame();

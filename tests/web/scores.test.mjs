@@ -1,0 +1,114 @@
+// The page's games reach the shared scores service named in its config.json: a game played in the
+// page by touch and finished offline waits in the page's store, is sent by fetch once the page is
+// online again (the service allowing the page's origin) and ranked there, once.
+import {spawn} from 'node:child_process';
+import {cpSync, mkdtempSync, rmSync, statSync, writeFileSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import {join} from 'node:path';
+import {startServer} from '../../scripts/serve-web.mjs';
+import {Failure, Finger, PHONE, byName, centre, check, checkEqual, distDir, openGame, placeAPiece, playTutorial, run,
+        sourceDir, waitForScene} from './harness.mjs';
+
+const SERVICE = process.env.TALLOWBRINE_SCORES_SERVICE || join(sourceDir, 'build/dev/server/tallowbrine-scores');
+
+// The service on a free loopback port with its own SQLite file; resolves to {child, url} once listening.
+function startService(dir, origin) {
+  const child = spawn(SERVICE, ['--db', join(dir, 'scores.sqlite'), '--listen', '127.0.0.1:0', '--cors-origin', origin],
+                      {stdio: ['ignore', 'pipe', 'pipe']});
+  process.once('exit', () => child.kill());
+  let log = '';
+  child.stderr.on('data', (d) => { log += d; });
+  return new Promise((resolve, reject) => {
+    let out = '';
+    child.stdout.on('data', (d) => {
+      out += d;
+      const at = /listening on (127\.0\.0\.1:\d+)/.exec(out);
+      if (at) resolve({child, url: `http://${at[1]}`, log: () => log});
+    });
+    child.once('exit', (code) => reject(new Failure(`the scores service stopped (${code}): ${log}`)));
+    setTimeout(() => reject(new Failure('the scores service did not start within 10 s')), 10000);
+  });
+}
+
+async function until(what, probe, ms) {
+  const started = Date.now();
+  for (;;) {
+    const value = await probe();
+    if (value) return value;
+    if (Date.now() - started > ms) throw new Failure(`${what} within ${ms / 1000} s`);
+    await new Promise((r) => setTimeout(r, 250));
+  }
+}
+
+run('scores: a game played in the page is ranked by the shared service', async (s) => {
+  check(statSync(SERVICE, {throwIfNoEntry: false}), `no scores service at ${SERVICE} (build the dev preset)`);
+  const work = mkdtempSync(join(tmpdir(), 'tallowbrine-page-scores-'));
+  const dist = join(work, 'dist');
+  cpSync(distDir, dist, {recursive: true});
+  const server = await startServer(dist, {port: 0});
+  let service;
+  try {
+    const base = `http://127.0.0.1:${server.address().port}/`;
+    service = await startService(work, new URL(base).origin);
+    writeFileSync(join(dist, 'config.json'), JSON.stringify({scores: service.url}));
+
+    const page = await openGame(await s.context(PHONE), base, '?seed=23');
+    const store = () => page.evaluate(() => window.tallowbrine.store());
+    // Tickets for every mode, fetched at start-up: the first makes this device's player.
+    const tickets = await until('no ticket for every mode', async () => {
+      const kept = (await store()).scores_tickets;
+      const held = kept ? JSON.parse(kept) : {};
+      return ['1', '2', '3'].every((m) => held[m]) && held;
+    }, 15000);
+    const player = (await store()).scores_player;
+    check(player, 'the page knows its player');
+    checkEqual((await store()).scores_secret, '***', 'the store\'s dump hides the secret');
+
+    const finger = await Finger.on(page);
+    await playTutorial(page, finger);
+    await page.waitForTimeout(800);
+    const dump = () => page.evaluate(() => window.tallowbrine.dump());
+    await finger.tap(centre(byName(await dump(), 'moves')));
+    await waitForScene(page, 'GameScene');
+    await page.waitForTimeout(1500);
+    for (let i = 0; i < 3; ++i) await placeAPiece(page, finger);
+    // The game ends offline: its record waits in the store until the page is online again.
+    s.expectErrors(/\[scores\] no ticket for the moves mode: no answer|ERR_INTERNET_DISCONNECTED|Failed to fetch/);
+    await page.context().setOffline(true);
+    await finger.tap(centre(byName(await dump(), 'back')));
+    await page.waitForTimeout(900);
+    await finger.tap(centre(byName(await dump(), 'yes')));
+    await waitForScene(page, 'HomeScene');
+    await page.waitForTimeout(500);
+    const waiting = JSON.parse((await store()).scores_pending || '[]');
+    checkEqual(waiting.length, 1, 'the game finished offline waits in the store');
+    await page.context().setOffline(false);
+
+    const entry = await until('the game is not on the service\'s board', async () => {
+      const answer = await fetch(`${service.url}/v1/boards/moves?period=all&player=${player}`);
+      const board = await answer.json();
+      return board.player && board.player.entry;
+    }, 15000);
+    check(entry.rank === 1, `the service ranks the page's game: ${JSON.stringify(entry)}`);
+    const record = JSON.parse(await page.evaluate(() => {
+      const dir = '/data/records';
+      const name = FS.readdir(dir).filter((n) => n.endsWith('.json') && !n.startsWith('.')).sort().pop();
+      return FS.readFile(`${dir}/${name}`, {encoding: 'utf8'});
+    }));
+    checkEqual(entry.score, record.end.score, 'the service\'s replay scores the game as the page did');
+    checkEqual(record.seed, tickets['2'].seed, 'the game was dealt on the moves ticket\'s seed');
+    await until('a game still waits to be sent', async () => !(await store()).scores_pending ||
+                (await store()).scores_pending === '[]', 5000);
+    // Back online the used ticket is replaced too.
+    await until('no new moves ticket', async () => {
+      const held = JSON.parse((await store()).scores_tickets || '{}');
+      return held['2'] && held['2'].id !== tickets['2'].id;
+    }, 10000);
+    const accepted = service.log().split('\n').filter((l) => l.includes(`/v1/games/${waiting[0].id}`) && l.includes('"status":200'));
+    checkEqual(accepted.length, 1, 'the service took the game once');
+  } finally {
+    service?.child.kill();
+    server.close();
+    rmSync(work, {recursive: true, force: true});
+  }
+});
