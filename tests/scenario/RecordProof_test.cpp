@@ -21,15 +21,7 @@ namespace {
 
 constexpr uint64_t kFrameLimit = 60ull * 60 * 60;
 
-class RecordProofTest : public screenstest::ScreensFixture {
-protected:
-    bool launchToHome() {
-        store("tutorial_completed", true);
-        if (!launch()) return false;
-        for (int i = 0; i < 300 && !running<HomeScene>(); ++i) stepFrame();
-        return running<HomeScene>() != nullptr;
-    }
-};
+class RecordProofTest : public screenstest::ScreensFixture {};
 
 struct Checked {
     int games = 0;

@@ -12,6 +12,7 @@
 #include "engine/KeyValueStore.h"
 #include "engine/Scene.h"
 #include "game/platform/AppDelegate.h"
+#include "game/screens/HomeScene.h"
 #include "support/GameFixture.h"
 
 namespace screenstest {
@@ -28,6 +29,14 @@ protected:
         application = createGameApplication();
         application->initGLContextAttrs();
         return application->applicationDidFinishLaunching();
+    }
+
+    /// A launch past the tutorial, until home runs (300 frames at most).
+    bool launchToHome() {
+        store("tutorial_completed", true);
+        if (!launch()) return false;
+        for (int i = 0; i < 300 && !running<HomeScene>(); ++i) stepFrame();
+        return running<HomeScene>() != nullptr;
     }
 
     static engine::Scene* runningScene() { return engine::Director::getInstance()->getRunningScene(); }

@@ -20,12 +20,6 @@ constexpr uint64_t kFrameLimit = 60ull * 60 * 30;
 
 class SoakTest : public screenstest::ScreensFixture {
 protected:
-    bool launchToHome() {
-        store("tutorial_completed", true);
-        if (!launch()) return false;
-        for (int i = 0; i < 300 && !running<HomeScene>(); ++i) stepFrame();
-        return running<HomeScene>() != nullptr;
-    }
 
     autoplay::BotOptions botOptions(uint32_t seed) const {
         autoplay::BotOptions options;
