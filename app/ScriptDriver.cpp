@@ -222,6 +222,10 @@ std::string ScriptDriver::execute(const ScriptCommand& c) {
     case CommandKind::GameSeed:
         GameManager::getInstance()->setNextGameSeed(c.seed);
         return {};
+    case CommandKind::Type:
+        director->queueTextEdit(c.edit, c.text);
+        frame();
+        return {};
     case CommandKind::ScoresSync:
         if (hooks_.scoresSync && !hooks_.scoresSync()) return "the scores service did not finish in time";
         return {};

@@ -46,6 +46,7 @@ const std::map<std::string, Syntax>& syntaxTable() {
         {"calls", {CommandKind::Calls, 1, 1, "calls FILE"}},
         {"gameseed", {CommandKind::GameSeed, 1, 1, "gameseed N"}},
         {"scores-sync", {CommandKind::ScoresSync, 0, 0, "scores-sync"}},
+        {"type", {CommandKind::Type, 1, 1, "type \"TEXT\"|enter|backspace|escape"}},
     };
     return table;
 }
@@ -135,7 +136,9 @@ LineParse parseLine(const std::string& line) {
     }
     const Syntax& syntax = found->second;
     const std::string rest = body.substr(nameEnd);
-    const std::vector<std::string> args = syntax.kind == CommandKind::Set ? splitSetArgs(rest) : splitWords(rest);
+    std::vector<std::string> args = syntax.kind == CommandKind::Set ? splitSetArgs(rest) : splitWords(rest);
+    // A typed text may hold blanks: it is the rest of the line.
+    if (syntax.kind == CommandKind::Type && !trim(rest).empty()) args = {trim(rest)};
     if (args.size() < syntax.minArgs || args.size() > syntax.maxArgs) {
         out.error = std::string(args.size() < syntax.minArgs ? "missing argument" : "too many arguments") +
                     ": the form is '" + syntax.usage + "'";
@@ -225,6 +228,26 @@ LineParse parseLine(const std::string& line) {
             return out;
         }
         c.seed = seed;
+        break;
+    }
+    case CommandKind::Type: {
+        static const std::map<std::string, engine::Director::TextEdit> keys = {
+            {"enter", engine::Director::TextEdit::Submit},
+            {"backspace", engine::Director::TextEdit::Erase},
+            {"escape", engine::Director::TextEdit::Cancel}};
+        if (const auto key = keys.find(args[0]); key != keys.end()) {
+            c.edit = key->second;
+            break;
+        }
+        std::string why;
+        const auto value = args[0].front() == '"' ? parseStoreValue(args[0], &why) : std::nullopt;
+        const std::string* text = value ? std::get_if<std::string>(&*value) : nullptr;
+        if (!text) {
+            out.error = "type wants a JSON string, enter, backspace or escape, not " + engine::quoted(args[0]);
+            return out;
+        }
+        c.edit = engine::Director::TextEdit::Insert;
+        c.text = *text;
         break;
     }
     case CommandKind::VideoComplete:

@@ -14,7 +14,7 @@ namespace app {
 
 enum class CommandKind {
     Wait, Tap, Drag, Down, Move, Up, Cancel, Press, Key, VideoComplete, Background, Foreground,
-    Set, Capture, Dump, Store, Calls, GameSeed, ScoresSync,
+    Set, Capture, Dump, Store, Calls, GameSeed, ScoresSync, Type,
 };
 
 struct ScriptCommand {
@@ -27,9 +27,11 @@ struct ScriptCommand {
     engine::Vec2 point;
     /// drag: to.
     engine::Vec2 to;
-    /// press: the node name; set: the key; capture/dump/store/calls: the file.
+    /// press: the node name; set: the key; capture/dump/store/calls: the file; type: the text.
     std::string text;
     engine::KeyCode key = engine::KeyCode::None;
+    /// type: what it does to the open text field (Insert: `text`).
+    engine::Director::TextEdit edit = engine::Director::TextEdit::Insert;
     /// gameseed: the seed the next game deals from.
     uint32_t seed = 0;
     engine::KeyValueStore::Value value;

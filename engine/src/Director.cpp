@@ -10,6 +10,7 @@
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
+#include "engine/TextInput.h"
 #include "engine/Texture.h"
 
 namespace engine {
@@ -20,11 +21,13 @@ Director* g_director = nullptr;
 }  // namespace
 
 struct Director::InputEvent {
-    enum class Kind { Touch, Key } kind = Kind::Touch;
+    enum class Kind { Touch, Key, Text } kind = Kind::Touch;
     EventDispatcher::TouchPhase phase = EventDispatcher::TouchPhase::Began;
     int id = 0;
     Vec2 location;
     KeyCode key = KeyCode::None;
+    TextEdit edit = TextEdit::Insert;
+    std::string text;
 };
 
 struct Director::Impl {
@@ -58,6 +61,7 @@ void Director::init() {
     scheduler_ = std::make_unique<Scheduler>();
     actionManager_ = std::make_unique<ActionManager>();
     eventDispatcher_ = std::make_unique<EventDispatcher>();
+    textInput_ = std::make_unique<TextInput>();
     renderer_ = std::make_unique<Renderer>();
     overlayRoot_ = Node::create();
     overlayRoot_->setName("overlay");
@@ -66,6 +70,8 @@ void Director::init() {
 }
 
 Director::~Director() {
+    // Its callbacks belong to nodes about to go; the shell's input closes with it.
+    if (textInput_) textInput_->end();
     // Nodes' destructors still reach the scheduler, actions and listeners, so scenes go first.
     auto leave = [this](Scene* scene) {
         if (scene->isRunning()) scene->onExit();
@@ -289,6 +295,29 @@ void Director::queueKeyReleased(KeyCode key) {
     impl_->input.push_back({InputEvent::Kind::Key, EventDispatcher::TouchPhase::Began, 0, {}, key});
 }
 
+void Director::queueTextEdit(TextEdit edit, std::string text) {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    InputEvent e;
+    e.kind = InputEvent::Kind::Text;
+    e.edit = edit;
+    e.text = std::move(text);
+    impl_->input.push_back(std::move(e));
+}
+
+namespace {
+
+void applyTextEdit(TextInput& input, Director::TextEdit edit, const std::string& text) {
+    switch (edit) {
+    case Director::TextEdit::Insert: input.insert(text); break;
+    case Director::TextEdit::Erase: input.erase(); break;
+    case Director::TextEdit::Replace: input.replace(text); break;
+    case Director::TextEdit::Submit: input.submit(); break;
+    case Director::TextEdit::Cancel: input.cancel(); break;
+    }
+}
+
+}  // namespace
+
 void Director::dispatchQueuedInput() {
     std::vector<InputEvent> events;
     {
@@ -296,7 +325,11 @@ void Director::dispatchQueuedInput() {
         events.swap(impl_->input);
     }
     for (const InputEvent& e : events) {
-        if (e.kind == InputEvent::Kind::Key)
+        if (e.kind == InputEvent::Kind::Text)
+            applyTextEdit(*textInput_, e.edit, e.text);
+        else if (e.kind == InputEvent::Kind::Key && e.key == KeyCode::Back && textInput_->isActive())
+            textInput_->cancel();
+        else if (e.kind == InputEvent::Kind::Key)
             eventDispatcher_->dispatchKeyReleased(e.key);
         else
             eventDispatcher_->dispatchTouch(e.phase, e.id, e.location);

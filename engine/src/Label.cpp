@@ -63,6 +63,10 @@ bool Label::canLoadFont(const std::string& fontFile) {
     return font::getFont(FileUtils::getInstance()->fullPathForFilename(fontFile), 32) != nullptr;
 }
 
+bool Label::fontDrawsCharacter(const std::string& fontFile, char32_t c) {
+    return font::drawsCharacter(font::getFont(FileUtils::getInstance()->fullPathForFilename(fontFile), 32), c);
+}
+
 Label* Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize) {
     TTFConfig config;
     config.fontFilePath = fontFile;

@@ -78,6 +78,18 @@ TEST(ScriptParser, KeyNames) {
     EXPECT_EQ(parsed.commands[1].key, engine::KeyCode::LeftAlt);
 }
 
+TEST(ScriptParser, TypeTakesAJsonStringOrAKey) {
+    using Edit = engine::Director::TextEdit;
+    const app::ParsedScript parsed = parseScript("type \"Ann \\u00e9\"\ntype enter\ntype backspace\ntype escape\n");
+    ASSERT_FALSE(parsed.error) << parsed.error->toString();
+    ASSERT_EQ(parsed.commands.size(), 4u);
+    EXPECT_EQ(parsed.commands[0].edit, Edit::Insert);
+    EXPECT_EQ(parsed.commands[0].text, "Ann \xC3\xA9");
+    EXPECT_EQ(parsed.commands[1].edit, Edit::Submit);
+    EXPECT_EQ(parsed.commands[2].edit, Edit::Erase);
+    EXPECT_EQ(parsed.commands[3].edit, Edit::Cancel);
+}
+
 TEST(ScriptParser, SetValuesAreTypedJsonLiterals) {
     struct Case {
         const char* line;
@@ -152,6 +164,10 @@ TEST(ScriptParser, BadLinesNameTheLineAndTheFault) {
         {"drag 1 2 3 4 601", "script line 1: drag wants at most 600 seconds, not 601"},
         {"key home", "script line 1: key wants back or alt, not 'home'"},
         {"key Back", "script line 1: key wants back or alt, not 'Back'"},
+        {"type", "script line 1: missing argument: the form is 'type \"TEXT\"|enter|backspace|escape'"},
+        {"type Ann", "script line 1: type wants a JSON string, enter, backspace or escape, not 'Ann'"},
+        {"type 12", "script line 1: type wants a JSON string, enter, backspace or escape, not '12'"},
+        {"type \"open", "script line 1: type wants a JSON string, enter, backspace or escape, not '\"open'"},
         {"gameseed -1", "script line 1: gameseed wants a whole number from 0 to 4294967295, not '-1'"},
         {"gameseed 4294967296", "script line 1: gameseed wants a whole number from 0 to 4294967295, not '4294967296'"},
         {"gameseed 7.5", "script line 1: gameseed wants a whole number from 0 to 4294967295, not '7.5'"},

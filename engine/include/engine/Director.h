@@ -18,6 +18,7 @@ class RenderBackend;
 class Renderer;
 class Scene;
 class Scheduler;
+class TextInput;
 
 enum class ResolutionPolicy { FixedWidth };
 
@@ -104,6 +105,8 @@ public:
     Scheduler* getScheduler() const { return scheduler_.get(); }
     ActionManager* getActionManager() const { return actionManager_.get(); }
     EventDispatcher* getEventDispatcher() const { return eventDispatcher_.get(); }
+    /// The field the player types into, when the game has opened one.
+    TextInput* getTextInput() const { return textInput_.get(); }
     Renderer* getRenderer() const { return renderer_.get(); }
 
     /// The drawing backend (SDL); without one, frames still build their draw list.
@@ -139,7 +142,11 @@ public:
     void queueTouchMoved(int id, Vec2 location);
     void queueTouchEnded(int id, Vec2 location);
     void queueTouchCancelled(int id, Vec2 location);
+    /// While a text field is open, Back cancels it instead of reaching the key listeners.
     void queueKeyReleased(KeyCode key);
+    enum class TextEdit { Insert, Erase, Replace, Submit, Cancel };
+    /// An edit of the open text field (the text for Insert and Replace); none open: ignored.
+    void queueTextEdit(TextEdit edit, std::string text = {});
     /// Dispatches queued input now (mainLoop does this first).
     void dispatchQueuedInput();
 
@@ -178,6 +185,7 @@ private:
     std::unique_ptr<Scheduler> scheduler_;
     std::unique_ptr<ActionManager> actionManager_;
     std::unique_ptr<EventDispatcher> eventDispatcher_;
+    std::unique_ptr<TextInput> textInput_;
     std::unique_ptr<Renderer> renderer_;
     RenderBackend* backend_ = nullptr;
 };

@@ -34,6 +34,8 @@ public:
     /// Whether the font file opens and draws (a damaged one says why in one log line); asks at a
     /// usual size, and keeps the answer as labels do.
     static bool canLoadFont(const std::string& fontFile);
+    /// Whether the font has a glyph of its own for the character (false when it cannot be loaded).
+    static bool fontDrawsCharacter(const std::string& fontFile, char32_t c);
     /// Labels draw their text from shared texture pages (on by default), so they batch together;
     /// off, each label has a texture of its own. For comparisons.
     static void setSharedPagesEnabled(bool enabled);

@@ -58,7 +58,8 @@ public:
     static size_t lastDrawCalls(const RenderBackend* backend);
     /// Pumps OS events into the Director's input queue: mouse (left button) and finger events become
     /// touches in design units (y up) — finger id, mouse id 0; Escape and SDL's AC_BACK become
-    /// KeyCode::Back, left Alt KeyCode::LeftAlt (on key release); F11 toggles full screen (the
+    /// KeyCode::Back, left Alt KeyCode::LeftAlt (on key release); while a text field is open, typed text,
+    /// Backspace and Return edit it (Escape cancels it); F11 toggles full screen (the
     /// frame keeps its shape, letterboxed); closing the window calls
     /// Director::end(). Returns false once quit was requested; the caller keeps running frames
     /// until Director::isEnded() so the running scene gets its exit.

@@ -161,6 +161,8 @@ Font* getFont(const std::string& path, int pixelSize) {
 
 int lineHeight(Font* font) { return font ? TTF_FontLineSkip(font->ttf) : 0; }
 
+bool drawsCharacter(Font* font, char32_t c) { return font && TTF_GlyphIsProvided32(font->ttf, static_cast<Uint32>(c)) != 0; }
+
 float lineWidth(Font* font, const std::string& utf8, float extraPerGap) {
     if (!font || utf8.empty()) return 0;
     if (extraPerGap == 0) {

@@ -11,6 +11,8 @@ class Font;  // an open SDL_ttf font at one pixel size
 /// Opens (or returns the cached) font for a file path and pixel size; null when it cannot be
 /// opened, logged once per file.
 Font* getFont(const std::string& path, int pixelSize);
+/// Whether the font has a glyph of its own for the character.
+bool drawsCharacter(Font* font, char32_t c);
 /// Distance between the tops of two lines, in pixels.
 int lineHeight(Font* font);
 /// Width of one line of UTF-8 text in pixels. A non-zero `extraPerGap` (pixels between two

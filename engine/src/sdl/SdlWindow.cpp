@@ -9,6 +9,7 @@
 
 #include "engine/Director.h"
 #include "engine/Log.h"
+#include "engine/TextInput.h"
 #include "engine/Window.h"
 #include "sdl/DisplayLoss.h"
 #include "sdl/SdlRenderBackend.h"
@@ -51,6 +52,7 @@ struct Window::Impl {
         Director* director = Director::getInstanceIfExists();
         if (director && backend && director->getRenderBackend() == backend.get()) director->setRenderBackend(nullptr);
         if (watchingDisplay) stopWatchingForDisplayLoss();
+        if (window) TextInput::setShell({});
         backend.reset();
         if (window) SDL_DestroyWindow(window);
         if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -80,6 +82,22 @@ void toggleFullScreen(SDL_Window* window) {
     if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
         logWarning("window", format("cannot %s full screen: %s", full ? "leave" : "enter", SDL_GetError()));
     Director::getInstance()->requestRedraw();
+}
+
+// SDL's text input: off until a field opens, so no input method pops up over the game.
+void serveTextFields(SDL_Window* window) {
+    SDL_StopTextInput();
+    TextInput::Shell shell;
+    shell.show = [window](Rect fraction, const std::string&, size_t) {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        SDL_Rect area{int(fraction.getMinX() * float(w)), int(fraction.getMinY() * float(h)),
+                      int(fraction.size.width * float(w)), int(fraction.size.height * float(h))};
+        SDL_SetTextInputRect(&area);
+        SDL_StartTextInput();
+    };
+    shell.hide = [] { SDL_StopTextInput(); };
+    TextInput::setShell(std::move(shell));
 }
 
 }  // namespace
@@ -119,6 +137,7 @@ std::unique_ptr<Window> Window::create(const Options& options, std::string* erro
             return nullptr;
         }
         impl->backend = createWindowBackend(impl->window, frame, path, options.vsync, &why);
+        serveTextFields(impl->window);
     }
     if (!impl->backend) {
         setError(error, why);
@@ -284,8 +303,17 @@ bool Window::pollEvents() {
             }
             case SDL_RENDER_TARGETS_RESET:
             case SDL_RENDER_DEVICE_RESET: Director::getInstance()->requestRedraw(); break;
-            case SDL_KEYDOWN:
-                if (event.key.keysym.sym == SDLK_F11 && !event.key.repeat) toggleFullScreen(impl_->window);
+            case SDL_KEYDOWN: {
+                const SDL_Keycode sym = event.key.keysym.sym;
+                if (sym == SDLK_F11 && !event.key.repeat) toggleFullScreen(impl_->window);
+                if (!Director::getInstance()->getTextInput()->isActive()) break;
+                if (sym == SDLK_BACKSPACE) Director::getInstance()->queueTextEdit(Director::TextEdit::Erase);
+                if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) Director::getInstance()->queueTextEdit(Director::TextEdit::Submit);
+                break;
+            }
+            case SDL_TEXTINPUT:
+                if (Director::getInstance()->getTextInput()->isActive())
+                    Director::getInstance()->queueTextEdit(Director::TextEdit::Insert, event.text.text);
                 break;
             case SDL_KEYUP: {
                 const KeyCode key = keyFor(event.key.keysym.sym);
