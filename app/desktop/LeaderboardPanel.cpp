@@ -9,6 +9,7 @@
 #include "app/desktop/DailyShare.h"
 #include "engine/Director.h"
 #include "engine/Platform.h"
+#include "engine/TextInput.h"
 #include "game/model/Game.h"
 #include "game/platform/PlatformBridge.h"
 
@@ -67,6 +68,7 @@ constexpr std::array<Period, 3> kPeriods{{{"all", "All time"}, {"week", "This we
 // What the shared panel shows now; owned by the card's callbacks.
 struct SharedPanel {
     SharedPanel(Leaderboard& localBoard, ScoresClient& client) : local(localBoard), scores(client) {}
+    std::weak_ptr<SharedPanel> self;
     Leaderboard& local;
     ScoresClient& scores;
     OverlayCard* card = nullptr;
@@ -83,6 +85,9 @@ struct SharedPanel {
     float addLine(const std::string& text, TextStyle style, float y, const std::string& name);
     void addSwitch(const std::string& text, bool chosen, Vec2 at, const std::string& name, std::function<void()> pick);
     float addDailyRow(float y);
+    float addNameRow(float y);
+    void editName(Rect area);
+    bool editingName = false;
     // What the last tap on "Share" did, said beside it.
     std::string shared;
 };
@@ -104,6 +109,55 @@ float SharedPanel::addDailyRow(float y) {
         shared = copyToClipboard(line) ? "Copied" : "Not copied";
     });
     return y - 50;
+}
+
+// The longest name the service takes.
+constexpr size_t kMaxNameCharacters = 16;
+
+float SharedPanel::addNameRow(float y) {
+    TextInput* input = Director::getInstance()->getTextInput();
+    editingName = editingName && input->isActive();
+    std::string shown = editingName ? input->text() + "|" : scores.displayName();
+    if (shown.empty()) shown = "not given yet";
+    const float left = 50;
+    Label* name = addCardText(rows, "Name: " + shown, {editingName, 30, kText}, {left, y}, {0, 0.5f}, "leaderboard_name");
+    // The field covers the row up to the button: where the page puts its input, and the desktop
+    // its input method's window.
+    const Vec2 corner = rows->convertToWorldSpace({left - 10, y - 24});
+    const Rect area{corner.x, corner.y, kSharedWidth * 0.74f - left, 48};
+    if (name && !editingName) switches.emplace_back(name, [this, area] { editName(area); });
+    addSwitch(editingName ? "Done" : "Change", true, {kSharedWidth * 0.86f, y}, "leaderboard_rename", [this, area] {
+        if (editingName) Director::getInstance()->getTextInput()->submit();
+        else editName(area);
+    });
+    y -= 44;
+    if (!scores.nameRefusal().empty() && !editingName)
+        y = addLine("Name not taken: " + scores.nameRefusal(), {false, 24, kHighlight}, y + 6, "leaderboard_name_refused");
+    return y - 6;
+}
+
+void SharedPanel::editName(Rect area) {
+    TextField field;
+    field.area = area;
+    field.text = scores.displayName();
+    field.maxCharacters = kMaxNameCharacters;
+    // What the panel cannot draw, the service refuses too.
+    field.accepts = cardFontsDraw;
+    std::weak_ptr<SharedPanel> weak = self;
+    editingName = true;
+    Director::getInstance()->getTextInput()->begin(
+        std::move(field),
+        [weak](const std::string&) {
+            if (auto p = weak.lock()) p->refresh();
+        },
+        [weak](const std::string& text, bool submitted) {
+            auto p = weak.lock();
+            if (!p) return;
+            p->editingName = false;
+            // Blanks at the ends are the service's to trim; a name of nothing but blanks is no name.
+            if (submitted && text.find_first_not_of(' ') != std::string::npos) p->scores.rename(text);
+            p->refresh();
+        });
 }
 
 float SharedPanel::addLine(const std::string& text, TextStyle style, float y, const std::string& name) {
@@ -137,6 +191,7 @@ void SharedPanel::refresh() {
     }
     y -= 55;
     y = addDailyRow(y);
+    y = addNameRow(y);
 
     if (scores.lastGameUnranked(mode))
         y = addLine("Your last game here was not ranked: no ticket was on hand", {false, 26, kHighlight}, y,
@@ -199,6 +254,7 @@ OverlayCard* openSharedPanel(Leaderboard& leaderboard, ScoresClient& scores) {
     if (!card) return nullptr;
     auto panel = std::make_shared<SharedPanel>(leaderboard, scores);
     panel->card = card;
+    panel->self = panel;
     panel->build();
     if (!panel->box || !panel->rows) return nullptr;
     card->onTap = [panel](Vec2 at) {
@@ -219,7 +275,10 @@ OverlayCard* openSharedPanel(Leaderboard& leaderboard, ScoresClient& scores) {
     scores.onBoards = [weak] {
         if (auto p = weak.lock()) p->refresh();
     };
-    card->onClosed = [&scores] { scores.onBoards = nullptr; };
+    card->onClosed = [&scores, weak] {
+        scores.onBoards = nullptr;
+        if (auto p = weak.lock(); p && p->editingName) Director::getInstance()->getTextInput()->end();
+    };
     card->open();
     panel->fetch();
     // Today's rank, which the panel shows on every board.

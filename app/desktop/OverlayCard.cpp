@@ -112,6 +112,8 @@ Label* addCardText(Node* parent, const std::string& text, TextStyle style, Vec2 
     return label;
 }
 
+bool cardFontsDraw(char32_t c) { return Label::fontDrawsCharacter(kRegularFont, c) && Label::fontDrawsCharacter(kBoldFont, c); }
+
 OverlayCard* findOpenCard(const std::string& name) {
     Director* director = Director::getInstanceIfExists();
     if (!director || !director->getOverlayRoot()) return nullptr;

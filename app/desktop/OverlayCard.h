@@ -58,6 +58,9 @@ struct TextStyle {
 engine::Label* addCardText(engine::Node* parent, const std::string& text, TextStyle style, engine::Vec2 position,
                            engine::Vec2 anchor = {0.5f, 0.5f}, const std::string& name = {});
 
+/// Whether both of the cards' fonts draw the character, so a text typed for one shows in either.
+bool cardFontsDraw(char32_t c);
+
 /// The open card of that name on the overlay root, or null.
 OverlayCard* findOpenCard(const std::string& name);
 

@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <thread>
 
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
 #include "engine/Director.h"
 #include "engine/Json.h"
 #include "engine/KeyValueStore.h"
@@ -98,6 +101,7 @@ ScoresClient::ScoresClient(std::string baseUrl, std::unique_ptr<ScoresTransport>
     secret_ = engine::KeyValueStore::getInstance()->getStringForKey(kScoresSecretKey, "");
     if (hasCredentials()) tickets_ = readHeldTickets();
     sendPending();
+    sendName();
     if (hasCredentials()) {
         for (int mode = model::kModeEndless; mode <= model::kModeTimed; ++mode) fetchTicket(mode);
     } else {
@@ -185,8 +189,10 @@ void ScoresClient::onTicket(int mode, const HttpResponse& response) {
         engine::KeyValueStore* store = engine::KeyValueStore::getInstance();
         store->setStringForKey(kScoresPlayerKey, player);
         store->setStringForKey(kScoresSecretKey, secret);
+        store->setStringForKey(kScoresNameKey, stringMember(doc, "name"));
         if (!store->flush()) engine::logError(kModule, "the player is not stored: " + store->lastWriteError());
         secret_ = secret;
+        sendName();
         for (int other = model::kModeEndless; other <= model::kModeTimed; ++other)
             if (other != mode) fetchTicket(other);
     }
@@ -270,6 +276,7 @@ void ScoresClient::sendPending() {
 
 void ScoresClient::reconnect() {
     sendPending();
+    sendName();
     if (!hasCredentials()) {
         fetchTicket(model::kModeMoves);
         return;
@@ -343,6 +350,7 @@ std::string ScoresClient::player() const {
 void ScoresClient::fetchBoard(int mode, const std::string& period) {
     if (!model::isValidMode(mode) || (period != "all" && period != "week" && period != "day")) return;
     const std::string key = boardKey(mode, period);
+    askedBoards_[key] = {mode, period};
     if (!fetchingBoards_.insert(key).second) return;
     std::string path = "/v1/boards/" + std::string(modeName(mode)) + "?period=" + period;
     // The player id is the service's own (hex), so it goes into the query as it is.
@@ -379,6 +387,63 @@ const ScoresClient::Board* ScoresClient::board(int mode, const std::string& peri
 
 bool ScoresClient::boardFailed(int mode, const std::string& period) const {
     return failedBoards_.count(boardKey(mode, period)) != 0;
+}
+
+std::string ScoresClient::displayName() const {
+    engine::KeyValueStore* store = engine::KeyValueStore::getInstance();
+    const std::string chosen = store->getStringForKey(kScoresNewNameKey, "");
+    return chosen.empty() ? store->getStringForKey(kScoresNameKey, "") : chosen;
+}
+
+void ScoresClient::rename(const std::string& name) {
+    if (name.empty() || name == displayName()) return;
+    nameRefusal_.clear();
+    engine::KeyValueStore* store = engine::KeyValueStore::getInstance();
+    store->setStringForKey(kScoresNewNameKey, name);
+    if (!store->flush()) engine::logError(kModule, "the new name is not stored: " + store->lastWriteError());
+    sendName();
+}
+
+void ScoresClient::sendName() {
+    const std::string name = engine::KeyValueStore::getInstance()->getStringForKey(kScoresNewNameKey, "");
+    const std::string id = player();
+    // Without a player yet, the name goes once the first ticket has made one.
+    if (renaming_ || name.empty() || !hasCredentials() || !plainId(id)) return;
+    renaming_ = true;
+    rapidjson::StringBuffer body;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(body);
+    writer.StartObject();
+    writer.Key("name");
+    writer.String(name.c_str(), static_cast<rapidjson::SizeType>(name.size()));
+    writer.EndObject();
+    enqueue({"PUT", url("/v1/players/" + id), body.GetString(), secret_},
+            [this, name](const HttpResponse& response) { onRenamed(name, response); });
+}
+
+void ScoresClient::onRenamed(const std::string& name, const HttpResponse& response) {
+    renaming_ = false;
+    if (worthRetrying(response.status)) {
+        engine::logInfo(kModule, "the new name is not sent yet (" + describe(response) + "); it is sent again later");
+        return;
+    }
+    engine::KeyValueStore* store = engine::KeyValueStore::getInstance();
+    const bool newer = store->getStringForKey(kScoresNewNameKey, "") != name;
+    if (!newer) store->deleteValueForKey(kScoresNewNameKey);
+    if (response.status == 200) {
+        const std::string taken = stringMember(answerOf(response), "name");
+        store->setStringForKey(kScoresNameKey, taken.empty() ? name : taken);
+        engine::logInfo(kModule, "the service calls this player " + engine::quoted(taken.empty() ? name : taken));
+    } else {
+        nameRefusal_ = stringMember(answerOf(response), "error");
+        if (nameRefusal_.empty()) nameRefusal_ = "status " + std::to_string(response.status);
+        engine::logError(kModule, "the name " + engine::quoted(name) + " is refused (" + describe(response) + ")");
+    }
+    if (!store->flush()) engine::logError(kModule, "the name is not stored: " + store->lastWriteError());
+    // A name chosen while this one was on its way goes now.
+    if (newer) sendName();
+    if (response.status == 200)
+        for (const auto& [key, asked] : askedBoards_) fetchBoard(asked.first, asked.second);
+    if (onBoards) onBoards();
 }
 
 void ScoresClient::dropPending(const std::string& gameId) {

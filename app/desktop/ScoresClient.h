@@ -88,6 +88,15 @@ public:
     bool lastGameUnranked(int mode) const { return model::isValidMode(mode) && lastUnranked_[mode]; }
     /// This device's player id on the service; empty before the first ticket.
     std::string player() const;
+    /// The name the boards show for this device's player: one still waiting to be sent, else the
+    /// service's; empty before the service gave one.
+    std::string displayName() const;
+    /// Asks the service to show this device's player as `name`. It waits in the store until the
+    /// service answered (sent at the next start or when online again, as games are); once taken,
+    /// the boards fetched so far are fetched again and `onBoards` runs.
+    void rename(const std::string& name);
+    /// Why the service refused the last name asked for; empty when it did not.
+    const std::string& nameRefusal() const { return nameRefusal_; }
 
     /// The last score and rank the service gave a game of ours (0 and 0: none yet).
     struct Scored {
@@ -115,10 +124,16 @@ private:
     bool hasCredentials() const { return !secret_.empty(); }
 
     void onBoard(const std::string& key, const HttpResponse& response);
+    void sendName();
+    void onRenamed(const std::string& name, const HttpResponse& response);
 
     std::map<std::string, Board> boards_;
     std::set<std::string> failedBoards_;
     std::set<std::string> fetchingBoards_;
+    // Each board asked for, by key: its mode and period, to ask again after a rename.
+    std::map<std::string, std::pair<int, std::string>> askedBoards_;
+    bool renaming_ = false;
+    std::string nameRefusal_;
     std::string baseUrl_;
     std::string secret_;
     HeldTickets tickets_{};

@@ -288,3 +288,66 @@ TEST_F(ScoresClientTest, ATimedGameRunOutByTheDriverIsRankedOnTheServicesTestClo
 }
 
 }  // namespace
+
+TEST_F(ScoresClientTest, TheNameTypedInThePanelReachesTheBoardsAndWaitsWhileTheServiceIsDown) {
+    const std::string dumpFile = (root_ / "panel.json").string();
+    // The field opens on the service's name ("Player 1234"): erased, then typed. A character the
+    // fonts do not draw (中) is not taken, and the field holds 16 at most.
+    std::string rename = "press leaderboard\nscores-sync\nwait 0.1\npress leaderboard_rename\n";
+    for (int i = 0; i < 11; ++i) rename += "type backspace\n";
+    rename += "type \"Zo\\u00eb\\u4e2dx\"\ntype backspace\ntype \" Quill of the Brine\"\ntype enter\nscores-sync\nwait 0.1\n";
+    const std::string typed = "Zo\xC3\xAB Quill of the";
+    std::string firstUrl;
+    {
+        ServiceProcess service(serviceArgs());
+        ASSERT_TRUE(service.started()) << service.log();
+        firstUrl = url(service);
+        const auto run = play(firstUrl, std::string(kStart) + "scores-sync\n" + kMovesGame + "scores-sync\n" + rename +
+                                            "dump " + dumpFile + "\nstore " + storeFile() + "\n");
+        ASSERT_EQ(run.code, 0) << run.err;
+        const rapidjson::Document kept = store();
+        EXPECT_EQ(member(kept, "scores_name"), typed);
+        EXPECT_FALSE(kept.HasMember("scores_new_name"));
+        const std::string panel = programchild::slurp(dumpFile);
+        EXPECT_NE(panel.find("\"Name: " + typed + "\""), std::string::npos) << panel;
+        // The boards were fetched again: the top row carries the new name.
+        EXPECT_NE(panel.find("\"1. " + typed + "  "), std::string::npos) << panel;
+        const auto board = service.request("GET", "/v1/boards/moves?period=all");
+        EXPECT_NE(board.body.find("\"name\":\"" + typed + "\""), std::string::npos) << board.body;
+        ASSERT_EQ(service.stop(SIGTERM), 0);
+    }
+    // Renamed while the service is down (a first try cancelled): the name waits in the store,
+    // and the panel shows it.
+    const auto offline = play(firstUrl, std::string(kStart) +
+                                            "press leaderboard\nwait 0.1\npress leaderboard_rename\ntype backspace\n"
+                                            "type escape\npress leaderboard_rename\ntype backspace\ntype backspace\n"
+                                            "type backspace\ntype \"x\"\ntype enter\nscores-sync\nwait 0.1\ndump " + dumpFile +
+                                            "\nstore " + storeFile() + "\n");
+    ASSERT_EQ(offline.code, 0) << offline.err;
+    const std::string later = "Zo\xC3\xAB Quill of x";
+    EXPECT_EQ(member(store(), "scores_new_name"), later);
+    EXPECT_NE(programchild::slurp(dumpFile).find("\"Name: " + later + "\""), std::string::npos);
+
+    ServiceProcess service(serviceArgs());
+    ASSERT_TRUE(service.started()) << service.log();
+    const auto online = play(url(service), "scores-sync\nstore " + storeFile() + "\n");
+    ASSERT_EQ(online.code, 0) << online.err;
+    EXPECT_EQ(member(store(), "scores_name"), later);
+    EXPECT_FALSE(store().HasMember("scores_new_name"));
+    const auto board = service.request("GET", "/v1/boards/moves?period=all");
+    EXPECT_NE(board.body.find("\"name\":\"" + later + "\""), std::string::npos) << board.body;
+}
+
+TEST_F(ScoresClientTest, ANameTheServiceRefusesIsDroppedAndThePanelSaysWhy) {
+    ServiceProcess service(serviceArgs());
+    ASSERT_TRUE(service.started()) << service.log();
+    // Queued by an earlier run, with a character no panel may show.
+    ASSERT_EQ(play(url(service), std::string(kStart) + "scores-sync\nset scores_new_name \"Ann\\u0007\"\n").code, 0);
+    const std::string dumpFile = (root_ / "panel.json").string();
+    const auto run = play(url(service), std::string(kStart) + "scores-sync\nstore " + storeFile() +
+                                            "\npress leaderboard\nscores-sync\nwait 0.1\ndump " + dumpFile + "\n");
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.err.find("is refused (status 400: name has a control character)"), std::string::npos) << run.err;
+    EXPECT_FALSE(store().HasMember("scores_new_name"));
+    EXPECT_NE(programchild::slurp(dumpFile).find("Name not taken: name has a control character"), std::string::npos);
+}
