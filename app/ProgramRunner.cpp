@@ -258,6 +258,7 @@ bool setUpEngine(Session& session, const RunConfig& config, std::ostream& err) {
         err << why << "\n";
         return false;
     }
+    if (config.textFields && !options.headless) engine::TextInput::setShell(*config.textFields);
     window->setIcon(engine::FileUtils::getInstance()->fullPathForFilename("icons/tallowbrine-64.png"));
     window->setDisplayLostHandler(saveAndEndOnDisplayLoss);
     engine::AudioEngine::setBackend(options.headless || options.mute ? engine::createSilentAudioBackend()

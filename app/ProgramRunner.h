@@ -3,11 +3,13 @@
 // The application comes from a factory so tests can run small scenes through the same path.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 
 #include "app/Options.h"
 #include "engine/Application.h"
+#include "engine/TextInput.h"
 
 namespace app {
 
@@ -24,6 +26,9 @@ struct RunConfig {
     std::function<void(const std::string&)> openUrl;
     /// False in the page, where the canvas keeps the frame's pixels and the page scales it.
     bool resizableWindow = true;
+    /// Who shows a text field in a window (the page: an input over its canvas); none: SDL's
+    /// text input.
+    std::optional<engine::TextInput::Shell> textFields;
 };
 
 /// Runs the program to its end and answers the exit code (0, 2 or 3); messages go to `err`.

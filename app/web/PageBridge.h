@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/Log.h"
+#include "engine/TextInput.h"
 
 namespace web {
 
@@ -18,5 +19,9 @@ void logToConsole(engine::LogLevel level, const std::string& module, const std::
 void notifyGameEnded();
 /// The browser's back button, as the phone's back key.
 void queueBackKey();
+/// Text fields as an input the page lays over the canvas.
+engine::TextInput::Shell pageTextFields();
+/// An edit the page's input made (Director::TextEdit's number), for the next frame.
+void queueTextEdit(int edit, const std::string& text);
 
 }  // namespace web

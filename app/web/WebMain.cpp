@@ -108,6 +108,7 @@ std::optional<app::RunConfig> configFor(const std::vector<std::string>& args, in
     config.executablePath = "/tallowbrine";
     config.openUrl = web::openInNewTab;
     config.resizableWindow = false;
+    config.textFields = web::pageTextFields();
     return config;
 }
 
@@ -188,6 +189,9 @@ EMSCRIPTEN_KEEPALIVE const char* tallowbrine_renderer() {
 }
 
 EMSCRIPTEN_KEEPALIVE void tallowbrine_back() { web::queueBackKey(); }
+
+/// The page's input over the canvas changed the text field (textfield.js).
+EMSCRIPTEN_KEEPALIVE void tallowbrine_text_edit(int edit, const char* text) { web::queueTextEdit(edit, text ? text : ""); }
 
 
 EMSCRIPTEN_KEEPALIVE void tallowbrine_background() {

@@ -28,6 +28,14 @@ struct Director::InputEvent {
     KeyCode key = KeyCode::None;
     TextEdit edit = TextEdit::Insert;
     std::string text;
+
+    static InputEvent touch(EventDispatcher::TouchPhase phase, int id, Vec2 location) {
+        InputEvent e;
+        e.phase = phase;
+        e.id = id;
+        e.location = location;
+        return e;
+    }
 };
 
 struct Director::Impl {
@@ -271,28 +279,30 @@ void Director::requestRedraw() { renderer_->requestRedraw(); }
 
 void Director::queueTouchBegan(int id, Vec2 location) {
     std::lock_guard<std::mutex> lock(impl_->mutex);
-    impl_->input.push_back({InputEvent::Kind::Touch, EventDispatcher::TouchPhase::Began, id, location, KeyCode::None});
+    impl_->input.push_back(InputEvent::touch(EventDispatcher::TouchPhase::Began, id, location));
 }
 
 void Director::queueTouchMoved(int id, Vec2 location) {
     std::lock_guard<std::mutex> lock(impl_->mutex);
-    impl_->input.push_back({InputEvent::Kind::Touch, EventDispatcher::TouchPhase::Moved, id, location, KeyCode::None});
+    impl_->input.push_back(InputEvent::touch(EventDispatcher::TouchPhase::Moved, id, location));
 }
 
 void Director::queueTouchEnded(int id, Vec2 location) {
     std::lock_guard<std::mutex> lock(impl_->mutex);
-    impl_->input.push_back({InputEvent::Kind::Touch, EventDispatcher::TouchPhase::Ended, id, location, KeyCode::None});
+    impl_->input.push_back(InputEvent::touch(EventDispatcher::TouchPhase::Ended, id, location));
 }
 
 void Director::queueTouchCancelled(int id, Vec2 location) {
     std::lock_guard<std::mutex> lock(impl_->mutex);
-    impl_->input.push_back(
-        {InputEvent::Kind::Touch, EventDispatcher::TouchPhase::Cancelled, id, location, KeyCode::None});
+    impl_->input.push_back(InputEvent::touch(EventDispatcher::TouchPhase::Cancelled, id, location));
 }
 
 void Director::queueKeyReleased(KeyCode key) {
     std::lock_guard<std::mutex> lock(impl_->mutex);
-    impl_->input.push_back({InputEvent::Kind::Key, EventDispatcher::TouchPhase::Began, 0, {}, key});
+    InputEvent e;
+    e.kind = InputEvent::Kind::Key;
+    e.key = key;
+    impl_->input.push_back(std::move(e));
 }
 
 void Director::queueTextEdit(TextEdit edit, std::string text) {

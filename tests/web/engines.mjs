@@ -8,7 +8,7 @@
 // Console and page errors go to `report(kind, text)`, kind 'console error' or 'page error'.
 import {chromium} from 'playwright-core';
 import puppeteer from 'puppeteer-core';
-import {Builder, Origin} from 'selenium-webdriver';
+import {Builder, Key, Origin} from 'selenium-webdriver';
 import {spawn} from 'node:child_process';
 import {readFileSync, readdirSync, rmSync, writeFileSync} from 'node:fs';
 import {createServer} from 'node:net';
@@ -96,6 +96,9 @@ class FirefoxPage extends PortablePage {
   evaluate(fn, arg) { return this.page.evaluate(fn, arg); }
   screenshot(options) { return this.page.screenshot(options); }
   close() { return this.page.close(); }
+
+  // Keys to the focused element, as playwright's keyboard sends them.
+  get keyboard() { return this.page.keyboard; }
 
   // A finger, as on Firefox for Android (its touches arrive as touch events).
   async pointer(phase, p) {
@@ -243,6 +246,16 @@ class WebKitPage extends PortablePage {
     await this.collect();
     await this.driver.get('about:blank');
     this.closed = true;
+  }
+
+  // Keys to the focused element, as playwright's keyboard sends them (the few keys tests press).
+  get keyboard() {
+    const named = {Backspace: Key.BACK_SPACE, Enter: Key.ENTER, Escape: Key.ESCAPE};
+    const send = (keys) => this.driver.actions({async: true}).sendKeys(keys).perform();
+    return {
+      press: (key) => send(named[key] ?? key),
+      type: (text) => send(text),
+    };
   }
 
   async pointer(phase, p) {

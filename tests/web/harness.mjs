@@ -88,6 +88,11 @@ async function runIn(engine, name, body) {
           expected.push(pattern);
         },
         context: (profile = PHONE) => started.browser.context(profile),
+        // A copy of the build to serve from a test's own server, watched as the session's is.
+        copyDist(dir) {
+          cpSync(distDir, dir, {recursive: true});
+          if (engine.watchesInPage) addWatch(dir);
+        },
       };
       await body(session);
       // What a WebKit page kept since its last navigation is read when its browser closes.

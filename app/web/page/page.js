@@ -657,7 +657,12 @@
       else console.warn(line);
       if (startErrors) startErrors.push(line);
     },
-    tallowbrinePage: {requestSync, openUrl, gameEnded, analyticsLine: (line) => console.info('[analytics] ' + line)},
+    tallowbrinePage: {
+      requestSync, openUrl, gameEnded, analyticsLine: (line) => console.info('[analytics] ' + line),
+      textField: window.tallowbrineTextField(() => canvas, (edit, text) => {
+        if (running) Module.ccall('tallowbrine_text_edit', null, ['number', 'string'], [edit, text]);
+      }),
+    },
     // ?renderer=sdl (or gles) is the desktop's TALLOWBRINE_RENDERER, to compare the two.
     preRun: [() => {
       if (params.has('renderer')) Module.ENV.TALLOWBRINE_RENDERER = params.get('renderer');

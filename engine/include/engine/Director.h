@@ -144,6 +144,7 @@ public:
     void queueTouchCancelled(int id, Vec2 location);
     /// While a text field is open, Back cancels it instead of reaching the key listeners.
     void queueKeyReleased(KeyCode key);
+    /// The page's script sends these by number: keep their order.
     enum class TextEdit { Insert, Erase, Replace, Submit, Cancel };
     /// An edit of the open text field (the text for Insert and Replace); none open: ignored.
     void queueTextEdit(TextEdit edit, std::string text = {});

@@ -1,0 +1,37 @@
+// The scores service for the page's tests: the real program on a free loopback port with its own
+// SQLite file, allowing the test page's origin.
+import {spawn} from 'node:child_process';
+import {join} from 'node:path';
+import {Failure, sourceDir} from './harness.mjs';
+
+export const SERVICE = process.env.TALLOWBRINE_SCORES_SERVICE || join(sourceDir, 'build/dev/server/tallowbrine-scores');
+
+/// Resolves to {child, url, log()} once it listens; it is killed when the test's process exits.
+export function startService(dir, origin, extraArgs = []) {
+  const child = spawn(SERVICE, ['--db', join(dir, 'scores.sqlite'), '--listen', '127.0.0.1:0', '--cors-origin', origin,
+                                ...extraArgs], {stdio: ['ignore', 'pipe', 'pipe']});
+  process.once('exit', () => child.kill());
+  let log = '';
+  child.stderr.on('data', (d) => { log += d; });
+  return new Promise((resolve, reject) => {
+    let out = '';
+    child.stdout.on('data', (d) => {
+      out += d;
+      const at = /listening on (127\.0\.0\.1:\d+)/.exec(out);
+      if (at) resolve({child, url: `http://${at[1]}`, log: () => log});
+    });
+    child.once('exit', (code) => reject(new Failure(`the scores service stopped (${code}): ${log}`)));
+    setTimeout(() => reject(new Failure('the scores service did not start within 10 s')), 10000);
+  });
+}
+
+/// Polls `probe` every 250 ms until it answers something true; fails with `what` after `ms`.
+export async function until(what, probe, ms) {
+  const started = Date.now();
+  for (;;) {
+    const value = await probe();
+    if (value) return value;
+    if (Date.now() - started > ms) throw new Failure(`${what} within ${ms / 1000} s`);
+    await new Promise((r) => setTimeout(r, 250));
+  }
+}
