@@ -58,6 +58,7 @@ constexpr Color3B kHighlight{196, 120, 60};
 constexpr float kSharedWidth = 720;
 constexpr float kSharedRowStep = 38;
 constexpr int kTopRows = 10;
+constexpr ptrdiff_t kAroundRows = 2;
 
 struct Period {
     const char* key;
@@ -210,20 +211,28 @@ void SharedPanel::refresh() {
     }
     const std::string me = scores.player();
     if (board->top.empty()) y = addLine("No games on this board yet", {false, 30, kMuted}, y, "leaderboard_empty");
+    bool mineInTop = false;
     for (size_t i = 0; i < board->top.size() && i < static_cast<size_t>(kTopRows); ++i) {
         const bool mine = !me.empty() && board->top[i].player == me;
+        mineInTop = mineInTop || mine;
         y = addLine(boardEntryText(board->top[i]), {mine, 30, mine ? kHighlight : kText}, y,
                     "leaderboard_top_" + std::to_string(i + 1));
     }
     y -= 20;
     if (board->own) {
         y = addLine("Your rank: " + std::to_string(board->own->rank), {true, 32, kText}, y, "leaderboard_own");
-        // The entries around the player, with the player among them in rank order.
+        // Below the top rows, the player among the entries just around them, in rank order: a
+        // few on either side, so the player's own line fits on a squat screen too.
         std::vector<ScoresClient::BoardEntry> around = board->around;
         around.push_back(*board->own);
         std::stable_sort(around.begin(), around.end(), [](const auto& a, const auto& b) { return a.rank < b.rank; });
+        const auto own = std::find_if(around.begin(), around.end(), [&](const auto& e) { return e.player == me; });
+        const ptrdiff_t at = own == around.end() ? 0 : own - around.begin();
+        const ptrdiff_t first = std::max<ptrdiff_t>(0, at - kAroundRows);
+        const ptrdiff_t last = std::min<ptrdiff_t>(static_cast<ptrdiff_t>(around.size()), at + kAroundRows + 1);
         int n = 0;
-        for (const ScoresClient::BoardEntry& entry : around) {
+        for (ptrdiff_t i = first; !mineInTop && i < last; ++i) {
+            const ScoresClient::BoardEntry& entry = around[static_cast<size_t>(i)];
             const bool mine = entry.player == me;
             y = addLine(boardEntryText(entry), {mine, 28, mine ? kHighlight : kText}, y,
                         "leaderboard_around_" + std::to_string(++n));

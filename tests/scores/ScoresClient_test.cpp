@@ -351,3 +351,34 @@ TEST_F(ScoresClientTest, ANameTheServiceRefusesIsDroppedAndThePanelSaysWhy) {
     EXPECT_FALSE(store().HasMember("scores_new_name"));
     EXPECT_NE(programchild::slurp(dumpFile).find("Name not taken: name has a control character"), std::string::npos);
 }
+
+TEST_F(ScoresClientTest, BelowTheTopRowsThePanelShowsThePlayerAmongTheEntriesAroundThem) {
+    ServiceProcess service(serviceArgs());
+    ASSERT_TRUE(service.started()) << service.log();
+    // Twelve players ahead: each a bot's moves game, which scores above ours of three pieces.
+    for (uint32_t i = 0; i < 12; ++i) {
+        const auto ticket = service.request("POST", "/v1/games", R"({"mode":"moves"})");
+        ASSERT_EQ(ticket.status, 201) << ticket.body;
+        rapidjson::Document other;
+        other.Parse(ticket.body.c_str());
+        const model::Record game = model::playGame(model::kModeMoves, other["seed"].GetUint(), i + 3);
+        ASSERT_EQ(service.request("POST", std::string("/v1/games/") + other["id"].GetString(), model::writeRecord(game),
+                                  other["secret"].GetString()).status, 200);
+    }
+    const std::string dumpFile = (root_ / "panel.json").string();
+    const auto run = play(url(service), std::string(kStart) + "scores-sync\n" + kMovesGame + "scores-sync\n" +
+                                            "press leaderboard\nscores-sync\nwait 0.1\ndump " + dumpFile + "\n");
+    ASSERT_EQ(run.code, 0) << run.err;
+    const std::string panel = programchild::slurp(dumpFile);
+    EXPECT_NE(panel.find("\"Your rank: 13\""), std::string::npos) << panel;
+    // Ten top rows, then the two just above the player and the player's own, which is last.
+    EXPECT_NE(panel.find("\"leaderboard_top_10\""), std::string::npos);
+    EXPECT_EQ(panel.find("\"leaderboard_top_11\""), std::string::npos);
+    const std::regex aroundRow("\"name\":\"leaderboard_around_(\\d)\"[^}]*\"text\":\"(\\d+)\\. ");
+    std::vector<std::string> ranks;
+    for (auto it = std::sregex_iterator(panel.begin(), panel.end(), aroundRow); it != std::sregex_iterator(); ++it)
+        ranks.push_back((*it)[2]);
+    EXPECT_EQ(ranks.size(), 3u) << panel;
+    ASSERT_FALSE(ranks.empty());
+    EXPECT_EQ(ranks.back(), "13");
+}
