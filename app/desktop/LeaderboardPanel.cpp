@@ -65,7 +65,7 @@ struct Period {
 constexpr std::array<Period, 3> kPeriods{{{"all", "All time"}, {"week", "This week"}, {"day", "Today"}}};
 
 // What the shared panel shows now; owned by the card's callbacks.
-struct SharedPanel {
+struct SharedPanel : std::enable_shared_from_this<SharedPanel> {
     SharedPanel(Leaderboard& localBoard, ScoresClient& client) : local(localBoard), scores(client) {}
     Leaderboard& local;
     ScoresClient& scores;
@@ -83,8 +83,10 @@ struct SharedPanel {
     float addLine(const std::string& text, TextStyle style, float y, const std::string& name);
     void addSwitch(const std::string& text, bool chosen, Vec2 at, const std::string& name, std::function<void()> pick);
     float addDailyRow(float y);
-    // What the last tap on "Share" did, said beside it.
+    // What the last tap on "Share" did, said on the button; a share still waiting for its answer
+    // takes no second one (the page's sheet allows one at a time).
     std::string shared;
+    bool sharing = false;
 };
 
 float SharedPanel::addDailyRow(float y) {
@@ -100,8 +102,17 @@ float SharedPanel::addDailyRow(float y) {
     addCardText(rows, std::to_string(own.score) + " points, " + ordinalText(own.rank) + " of " + std::to_string(entries),
                 {false, 26, kText}, {kSharedWidth * 0.55f, y}, {0.5f, 0.5f}, "leaderboard_daily_rank");
     addSwitch(shared.empty() ? "Share" : shared, true, {kSharedWidth * 0.86f, y}, "leaderboard_share", [this, own, entries] {
+        if (sharing) return;
+        sharing = true;
         const std::string line = dailyShareText(engine::Platform::currentTimeMillis(), own.score, own.rank, entries);
-        shared = copyToClipboard(line) ? "Copied" : "Not copied";
+        // The answer may come after the panel is gone.
+        shareLine(line, [weak = weak_from_this()](ShareOutcome outcome) {
+            const auto panel = weak.lock();
+            if (!panel) return;
+            panel->sharing = false;
+            panel->shared = shareOutcomeText(outcome);
+            panel->refresh();
+        });
     });
     return y - 50;
 }

@@ -1,0 +1,37 @@
+// The scores service for the page's tests: the dev preset's build on a free loopback port with a
+// SQLite file of its own, allowing the served page's origin.
+import {spawn} from 'node:child_process';
+import {join} from 'node:path';
+import {Failure, sourceDir} from './harness.mjs';
+
+export const SERVICE = process.env.TALLOWBRINE_SCORES_SERVICE || join(sourceDir, 'build/dev/server/tallowbrine-scores');
+
+/// Resolves to {child, url, log()} once listening.
+export function startService(dir, origin) {
+  const child = spawn(SERVICE, ['--db', join(dir, 'scores.sqlite'), '--listen', '127.0.0.1:0', '--cors-origin', origin],
+                      {stdio: ['ignore', 'pipe', 'pipe']});
+  process.once('exit', () => child.kill());
+  let log = '';
+  child.stderr.on('data', (d) => { log += d; });
+  return new Promise((resolve, reject) => {
+    let out = '';
+    child.stdout.on('data', (d) => {
+      out += d;
+      const at = /listening on (127\.0\.0\.1:\d+)/.exec(out);
+      if (at) resolve({child, url: `http://${at[1]}`, log: () => log});
+    });
+    child.once('exit', (code) => reject(new Failure(`the scores service stopped (${code}): ${log}`)));
+    setTimeout(() => reject(new Failure('the scores service did not start within 10 s')), 10000);
+  });
+}
+
+/// `probe()`'s first truthy value, asked every quarter second; fails saying `what` after `ms`.
+export async function until(what, probe, ms) {
+  const started = Date.now();
+  for (;;) {
+    const value = await probe();
+    if (value) return value;
+    if (Date.now() - started > ms) throw new Failure(`${what} within ${ms / 1000} s`);
+    await new Promise((r) => setTimeout(r, 250));
+  }
+}
