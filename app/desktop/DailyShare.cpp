@@ -1,11 +1,7 @@
 #include "app/desktop/DailyShare.h"
 
-#include <SDL.h>
-
 #include <array>
 #include <ctime>
-
-#include "engine/Log.h"
 
 namespace app::desktop {
 
@@ -34,14 +30,14 @@ std::string dailyShareText(int64_t dayMs, int score, int64_t rank, int64_t entri
            std::to_string(entries);
 }
 
-bool copyToClipboard(const std::string& text) {
-    // A headless run has no video subsystem, so no clipboard; the line is still said.
-    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || SDL_SetClipboardText(text.c_str()) != 0) {
-        engine::logError("share", "no clipboard to copy to; the line: " + text);
-        return false;
+std::string shareOutcomeText(ShareOutcome outcome) {
+    switch (outcome) {
+    case ShareOutcome::Shared: return "Shared";
+    case ShareOutcome::Copied: return "Copied";
+    case ShareOutcome::Cancelled: return "Not shared";
+    case ShareOutcome::Failed: break;
     }
-    engine::logInfo("share", "copied to the clipboard: " + text);
-    return true;
+    return "Not copied";
 }
 
 }  // namespace app::desktop

@@ -1,6 +1,8 @@
 #pragma once
-// The line a player shares after today's game, and the desktop's way of sharing it: the clipboard.
+// The line a player shares after today's game, and this build's way of sharing it: the desktop's
+// clipboard, or in the page the browser's share sheet with its clipboard behind it.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace app::desktop {
@@ -9,7 +11,19 @@ namespace app::desktop {
 std::string ordinalText(int64_t n);
 /// "Tallowbrine, 2 January: 1240 points, 37th of 812" for the UTC day holding `dayMs`.
 std::string dailyShareText(int64_t dayMs, int score, int64_t rank, int64_t entries);
-/// Puts `text` on the clipboard, with a log line saying it; false (logged) where there is none.
-bool copyToClipboard(const std::string& text);
+
+enum class ShareOutcome {
+    Shared,     // the share sheet took it
+    Copied,     // it is on the clipboard
+    Cancelled,  // the player closed the share sheet: nothing went anywhere, by choice
+    Failed,     // neither the sheet nor the clipboard took it
+};
+/// What the Share button says after an outcome: "Shared", "Copied", "Not shared", "Not copied".
+std::string shareOutcomeText(ShareOutcome outcome);
+
+/// Shares `text` and says how it went, once, on the main thread and never before this returns:
+/// on the desktop from the next frame, in the page from the browser's event loop (the sheet
+/// waits for the player).
+void shareLine(const std::string& text, std::function<void(ShareOutcome)> done);
 
 }  // namespace app::desktop

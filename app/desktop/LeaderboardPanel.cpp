@@ -67,9 +67,8 @@ struct Period {
 constexpr std::array<Period, 3> kPeriods{{{"all", "All time"}, {"week", "This week"}, {"day", "Today"}}};
 
 // What the shared panel shows now; owned by the card's callbacks.
-struct SharedPanel {
+struct SharedPanel : std::enable_shared_from_this<SharedPanel> {
     SharedPanel(Leaderboard& localBoard, ScoresClient& client) : local(localBoard), scores(client) {}
-    std::weak_ptr<SharedPanel> self;
     Leaderboard& local;
     ScoresClient& scores;
     OverlayCard* card = nullptr;
@@ -89,8 +88,10 @@ struct SharedPanel {
     float addNameRow(float y);
     void editName(Rect area);
     bool editingName = false;
-    // What the last tap on "Share" did, said beside it.
+    // What the last tap on "Share" did, said on the button; a share still waiting for its answer
+    // takes no second one (the page's sheet allows one at a time).
     std::string shared;
+    bool sharing = false;
 };
 
 float SharedPanel::addDailyRow(float y) {
@@ -106,8 +107,17 @@ float SharedPanel::addDailyRow(float y) {
     addCardText(rows, std::to_string(own.score) + " points, " + ordinalText(own.rank) + " of " + std::to_string(entries),
                 {false, 26, kText}, {kSharedWidth * 0.55f, y}, {0.5f, 0.5f}, "leaderboard_daily_rank");
     addSwitch(shared.empty() ? "Share" : shared, true, {kSharedWidth * 0.86f, y}, "leaderboard_share", [this, own, entries] {
+        if (sharing) return;
+        sharing = true;
         const std::string line = dailyShareText(engine::Platform::currentTimeMillis(), own.score, own.rank, entries);
-        shared = copyToClipboard(line) ? "Copied" : "Not copied";
+        // The answer may come after the panel is gone.
+        shareLine(line, [weak = weak_from_this()](ShareOutcome outcome) {
+            const auto panel = weak.lock();
+            if (!panel) return;
+            panel->sharing = false;
+            panel->shared = shareOutcomeText(outcome);
+            panel->refresh();
+        });
     });
     return y - 50;
 }
@@ -144,7 +154,7 @@ void SharedPanel::editName(Rect area) {
     field.maxCharacters = kMaxNameCharacters;
     // What the panel cannot draw, the service refuses too.
     field.accepts = cardFontsDraw;
-    std::weak_ptr<SharedPanel> weak = self;
+    std::weak_ptr<SharedPanel> weak = weak_from_this();
     editingName = true;
     Director::getInstance()->getTextInput()->begin(
         std::move(field),
@@ -263,7 +273,6 @@ OverlayCard* openSharedPanel(Leaderboard& leaderboard, ScoresClient& scores) {
     if (!card) return nullptr;
     auto panel = std::make_shared<SharedPanel>(leaderboard, scores);
     panel->card = card;
-    panel->self = panel;
     panel->build();
     if (!panel->box || !panel->rows) return nullptr;
     card->onTap = [panel](Vec2 at) {

@@ -268,6 +268,8 @@ TEST_F(ScoresClientTest, TodaysGameDealsAlikeForEveryoneAndRanksOneTryAPlayer) {
     EXPECT_TRUE(std::regex_search(panel, std::regex(R"(\d+ points?, (1st|2nd) of 2)"))) << panel;
     EXPECT_TRUE(std::regex_search(again.err, std::regex(R"((copied to the clipboard|the line): Tallowbrine, \d{1,2} [A-Z][a-z]+: \d+ points?, (1st|2nd) of 2\n)")))
         << again.err;
+    // Headless there is no clipboard, and the button says so once the answer has come.
+    EXPECT_TRUE(std::regex_search(panel, std::regex(R"("name":"leaderboard_share"[^}]*"text":"Not copied")"))) << panel;
 }
 
 TEST_F(ScoresClientTest, ATimedGameRunOutByTheDriverIsRankedOnTheServicesTestClock) {

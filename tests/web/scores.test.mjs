@@ -1,44 +1,13 @@
 // The page's games reach the shared scores service named in its config.json: a game played in the
 // page by touch and finished offline waits in the page's store, is sent by fetch once the page is
 // online again (the service allowing the page's origin) and ranked there, once.
-import {spawn} from 'node:child_process';
 import {cpSync, mkdtempSync, rmSync, statSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {startServer} from '../../scripts/serve-web.mjs';
-import {Failure, Finger, PHONE, byName, centre, check, checkEqual, distDir, openGame, placeAPiece, playTutorial, run,
-        sourceDir, waitForScene} from './harness.mjs';
-
-const SERVICE = process.env.TALLOWBRINE_SCORES_SERVICE || join(sourceDir, 'build/dev/server/tallowbrine-scores');
-
-// The service on a free loopback port with its own SQLite file; resolves to {child, url} once listening.
-function startService(dir, origin) {
-  const child = spawn(SERVICE, ['--db', join(dir, 'scores.sqlite'), '--listen', '127.0.0.1:0', '--cors-origin', origin],
-                      {stdio: ['ignore', 'pipe', 'pipe']});
-  process.once('exit', () => child.kill());
-  let log = '';
-  child.stderr.on('data', (d) => { log += d; });
-  return new Promise((resolve, reject) => {
-    let out = '';
-    child.stdout.on('data', (d) => {
-      out += d;
-      const at = /listening on (127\.0\.0\.1:\d+)/.exec(out);
-      if (at) resolve({child, url: `http://${at[1]}`, log: () => log});
-    });
-    child.once('exit', (code) => reject(new Failure(`the scores service stopped (${code}): ${log}`)));
-    setTimeout(() => reject(new Failure('the scores service did not start within 10 s')), 10000);
-  });
-}
-
-async function until(what, probe, ms) {
-  const started = Date.now();
-  for (;;) {
-    const value = await probe();
-    if (value) return value;
-    if (Date.now() - started > ms) throw new Failure(`${what} within ${ms / 1000} s`);
-    await new Promise((r) => setTimeout(r, 250));
-  }
-}
+import {Finger, PHONE, byName, centre, check, checkEqual, distDir, openGame, placeAPiece, playTutorial, run,
+        waitForScene} from './harness.mjs';
+import {SERVICE, startService, until} from './service.mjs';
 
 run('scores: a game played in the page is ranked by the shared service', async (s) => {
   check(statSync(SERVICE, {throwIfNoEntry: false}), `no scores service at ${SERVICE} (build the dev preset)`);

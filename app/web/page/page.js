@@ -425,6 +425,29 @@
     window.open(parsed.href, '_blank', 'noopener,noreferrer');
   }
 
+  // The day's line to the share sheet where the browser has one that takes text, else to the
+  // clipboard. The game calls this from the frame after the tap on its button, which is still
+  // within the tap's user activation (it lasts a few seconds), as both need. A player who closes
+  // the sheet has chosen not to share: that is no cue to copy instead.
+  async function share(text) {
+    if (navigator.share && (!navigator.canShare || navigator.canShare({text}))) {
+      try {
+        await navigator.share({text});
+        return 'shared';
+      } catch (e) {
+        if (e && e.name === 'AbortError') return 'cancelled';
+        console.info(`[share] the share sheet refused the line (${describeError(e)}); copying it instead`);
+      }
+    }
+    try {
+      await navigator.clipboard.writeText(text);
+      return 'copied';
+    } catch (e) {
+      console.warn(`[share] cannot copy the line (${describeError(e)})`);
+      return 'failed';
+    }
+  }
+
   // ---- the scripted driver --------------------------------------------------------------
   let stderrLines = null;
   let startErrors = null;
@@ -658,7 +681,7 @@
       if (startErrors) startErrors.push(line);
     },
     tallowbrinePage: {
-      requestSync, openUrl, gameEnded, analyticsLine: (line) => console.info('[analytics] ' + line),
+      requestSync, openUrl, gameEnded, share, analyticsLine: (line) => console.info('[analytics] ' + line),
       textField: window.tallowbrineTextField(() => canvas, (edit, text) => {
         if (running) Module.ccall('tallowbrine_text_edit', null, ['number', 'string'], [edit, text]);
       }),
