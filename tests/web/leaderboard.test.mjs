@@ -97,7 +97,8 @@ run('leaderboard: the page ranks today\'s game, follows a better one and shares 
     await until(`the panel does not show "${own}" first`, async () => await text('leaderboard_top_1') === own, 10000)
       .catch(async (e) => { e.message += ` (it shows ${await panel()})`; throw e; });
     checkEqual(await text('leaderboard_own'), 'Your rank: 1', 'the panel\'s own rank');
-    checkEqual(await text('leaderboard_around_1'), own, 'the player among the entries around');
+    // Among the top rows already, the player is not listed again below them.
+    checkEqual(await text('leaderboard_around_1'), undefined, 'no rows around a player in the top rows');
     checkEqual(await text('leaderboard_daily_rank'), `${mine.score} points, 1st of 1`, 'today\'s rank');
 
     // A second player's better game of the day, played on the plain model and sent from here.
@@ -117,12 +118,12 @@ run('leaderboard: the page ranks today\'s game, follows a better one and shares 
     const day = (await api('GET', `/v1/boards/moves?period=day&player=${player}`)).body;
     checkEqual(day.top.map((e) => [e.name, e.score, e.rank]), [[ticket.body.name, other.body.score, 1], [mine.name, mine.score, 2]],
                'the service\'s day board');
-    const first = entryText(day.top[0]);
-    await until(`the panel does not show "${first}" first`, async () => await text('leaderboard_top_1') === first, 10000)
+    // Both rows, as the all-time board may show the other player first too.
+    const [first, second] = day.top.map(entryText);
+    await until(`the panel does not show "${first}" first and "${second}" second`,
+                async () => await text('leaderboard_top_1') === first && await text('leaderboard_top_2') === second, 10000)
       .catch(async (e) => { e.message += ` (it shows ${await panel()})`; throw e; });
-    checkEqual(await text('leaderboard_top_2'), entryText(day.top[1]), `the page's player second (${await panel()})`);
-    checkEqual([await text('leaderboard_around_1'), await text('leaderboard_around_2')], day.top.map(entryText),
-               'the player among the entries around');
+    checkEqual(await text('leaderboard_around_1'), undefined, 'no rows around a player in the top rows');
     checkEqual(await text('leaderboard_own'), 'Your rank: 2', 'the panel\'s own rank');
     checkEqual(await text('leaderboard_daily_rank'), `${mine.score} points, 2nd of 2`, 'today\'s rank');
 
