@@ -31,5 +31,8 @@ void shareLine(const std::string& text, std::function<void(ShareOutcome)> done) 
         director->performInMainThread([done = std::move(done), outcome] { done(outcome); });
 }
 
+void offerShareButton(engine::Rect, const std::string&, std::function<void(ShareOutcome)>) {}
+void withdrawShareButton() {}
+
 }  // namespace app::desktop
 #endif

@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "engine/Types.h"
+
 namespace app::desktop {
 
 /// "37th": English ordinals, 11th to 13th included.
@@ -25,5 +27,13 @@ std::string shareOutcomeText(ShareOutcome outcome);
 /// on the desktop from the next frame, in the page from the browser's event loop (the sheet
 /// waits for the player).
 void shareLine(const std::string& text, std::function<void(ShareOutcome)> done);
+
+/// Where the Share button is drawn (a fraction of the frame, 0..1 from the top left) and what it
+/// shares. Some browsers (WebKit's) share or copy only inside the tap's own event, which the game
+/// hears a frame later; so the page lays a button of its own there that shares as it is tapped,
+/// and `done` hears how it went. The desktop needs none: its taps reach the panel.
+void offerShareButton(engine::Rect frameFraction, const std::string& text, std::function<void(ShareOutcome)> done);
+/// The Share button is no longer drawn (the panel changed or closed).
+void withdrawShareButton();
 
 }  // namespace app::desktop

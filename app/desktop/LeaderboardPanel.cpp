@@ -106,19 +106,27 @@ float SharedPanel::addDailyRow(float y) {
     const int64_t entries = std::max<int64_t>(today->entries, own.rank);
     addCardText(rows, std::to_string(own.score) + " points, " + ordinalText(own.rank) + " of " + std::to_string(entries),
                 {false, 26, kText}, {kSharedWidth * 0.55f, y}, {0.5f, 0.5f}, "leaderboard_daily_rank");
-    addSwitch(shared.empty() ? "Share" : shared, true, {kSharedWidth * 0.86f, y}, "leaderboard_share", [this, own, entries] {
+    const std::string line = dailyShareText(engine::Platform::currentTimeMillis(), own.score, own.rank, entries);
+    // The answer may come after the panel is gone.
+    auto answered = [weak = weak_from_this()](ShareOutcome outcome) {
+        const auto panel = weak.lock();
+        if (!panel) return;
+        panel->sharing = false;
+        panel->shared = shareOutcomeText(outcome);
+        panel->refresh();
+    };
+    addSwitch(shared.empty() ? "Share" : shared, true, {kSharedWidth * 0.86f, y}, "leaderboard_share", [this, line, answered] {
         if (sharing) return;
         sharing = true;
-        const std::string line = dailyShareText(engine::Platform::currentTimeMillis(), own.score, own.rank, entries);
-        // The answer may come after the panel is gone.
-        shareLine(line, [weak = weak_from_this()](ShareOutcome outcome) {
-            const auto panel = weak.lock();
-            if (!panel) return;
-            panel->sharing = false;
-            panel->shared = shareOutcomeText(outcome);
-            panel->refresh();
-        });
+        shareLine(line, answered);
     });
+    if (!switches.empty() && switches.back().first->getName() == "leaderboard_share") {
+        const Rect box = switches.back().first->getWorldBoundingBox();
+        const Size frame = Director::getInstance()->getVisibleSize();
+        offerShareButton({box.getMinX() / frame.width, 1 - box.getMaxY() / frame.height, box.size.width / frame.width,
+                          box.size.height / frame.height},
+                         line, answered);
+    }
     return y - 50;
 }
 
@@ -186,6 +194,7 @@ void SharedPanel::addSwitch(const std::string& text, bool chosen, Vec2 at, const
 
 void SharedPanel::refresh() {
     if (!card->isOpen()) return;
+    withdrawShareButton();
     rows->removeAllChildren();
     switches.clear();
     float y = height - 140;
@@ -295,6 +304,7 @@ OverlayCard* openSharedPanel(Leaderboard& leaderboard, ScoresClient& scores) {
     };
     card->onClosed = [&scores, weak] {
         scores.onBoards = nullptr;
+        withdrawShareButton();
         if (auto p = weak.lock(); p && p->editingName) Director::getInstance()->getTextInput()->end();
     };
     card->open();

@@ -22,6 +22,16 @@ EM_JS(void, tallowbrine_js_share, (int id, const char* text), {
     page.share(line).then((how) => done(how in outcomes ? outcomes[how] : 3), () => done(3));
 });
 
+// The page's own button over the canvas's: id 0 answers the button's offer.
+EM_JS(void, tallowbrine_js_offer_share, (float x, float y, float w, float h, const char* text), {
+    if (Module.tallowbrinePage && Module.tallowbrinePage.shareButton)
+        Module.tallowbrinePage.shareButton.offer(x, y, w, h, UTF8ToString(text));
+});
+
+EM_JS(void, tallowbrine_js_withdraw_share, (), {
+    if (Module.tallowbrinePage && Module.tallowbrinePage.shareButton) Module.tallowbrinePage.shareButton.withdraw();
+});
+
 namespace app::desktop {
 namespace {
 
@@ -30,6 +40,8 @@ std::map<int, std::function<void(ShareOutcome)>>& waiting() {
     return shares;
 }
 int g_nextShare = 1;
+// The latest offer's answer; an offer replaces the one before, as the panel draws one button.
+std::function<void(ShareOutcome)> g_offered;
 
 }  // namespace
 
@@ -40,15 +52,28 @@ void shareLine(const std::string& text, std::function<void(ShareOutcome)> done) 
     tallowbrine_js_share(id, text.c_str());
 }
 
+void offerShareButton(engine::Rect at, const std::string& text, std::function<void(ShareOutcome)> done) {
+    g_offered = std::move(done);
+    tallowbrine_js_offer_share(at.getMinX(), at.getMinY(), at.size.width, at.size.height, text.c_str());
+}
+
+void withdrawShareButton() { tallowbrine_js_withdraw_share(); }
+
 }  // namespace app::desktop
 
 extern "C" EMSCRIPTEN_KEEPALIVE void tallowbrine_share_done(int id, int outcome) {
     using app::desktop::ShareOutcome;
-    auto& shares = app::desktop::waiting();
-    const auto it = shares.find(id);
-    if (it == shares.end()) return;
-    auto done = std::move(it->second);
-    shares.erase(it);
+    std::function<void(ShareOutcome)> done;
+    if (id == 0) {
+        // The page's button shared it; the latest offer hears how.
+        done = app::desktop::g_offered;
+    } else {
+        auto& shares = app::desktop::waiting();
+        const auto it = shares.find(id);
+        if (it == shares.end()) return;
+        done = std::move(it->second);
+        shares.erase(it);
+    }
     const ShareOutcome how = outcome >= 0 && outcome <= 3 ? static_cast<ShareOutcome>(outcome) : ShareOutcome::Failed;
     engine::logInfo("share", "the page answered: " + app::desktop::shareOutcomeText(how));
     if (done) done(how);

@@ -190,7 +190,7 @@ EMSCRIPTEN_KEEPALIVE const char* tallowbrine_renderer() {
 
 EMSCRIPTEN_KEEPALIVE void tallowbrine_back() { web::queueBackKey(); }
 
-/// The page's input over the canvas changed the text field (textfield.js).
+/// The page's input over the canvas changed the text field (overlays.js).
 EMSCRIPTEN_KEEPALIVE void tallowbrine_text_edit(int edit, const char* text) { web::queueTextEdit(edit, text ? text : ""); }
 
 

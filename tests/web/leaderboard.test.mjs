@@ -7,7 +7,7 @@ import {cpSync, mkdtempSync, rmSync, statSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {startServer} from '../../scripts/serve-web.mjs';
-import {Finger, PHONE, byName, capture, centre, check, checkEqual, distDir, nodes, openGame, placeAPiece, playTutorial, run,
+import {Finger, PHONE, byName, capture, centre, check, checkEqual, designToPage, distDir, nodes, openGame, placeAPiece, playTutorial, run,
         sourceDir, waitForScene} from './harness.mjs';
 import {SERVICE, startService, until} from './service.mjs';
 
@@ -132,6 +132,10 @@ run('leaderboard: the page ranks today\'s game, follows a better one and shares 
     const now = new Date();
     const line = `Tallowbrine, ${now.getUTCDate()} ${MONTHS[now.getUTCMonth()]}: ${mine.score} ` +
                  `point${mine.score === 1 ? '' : 's'}, 2nd of 2`;
+    // The tap lands on the page's own button over the game's, which shares inside its event.
+    const shareAt = await designToPage(page, centre(byName(await dump(), 'leaderboard_share')));
+    checkEqual(await page.evaluate(({x, y}) => document.elementFromPoint(x, y)?.id, shareAt), 'share-button',
+               'what lies under the Share button');
     const cases = [
       // Each says something else than the one before, so its own answer is waited for.
       {answer: 'share', says: 'Shared', sheet: true, clipboard: 'before'},
@@ -153,6 +157,10 @@ run('leaderboard: the page ranks today\'s game, follows a better one and shares 
       checkEqual(await page.evaluate(() => navigator.clipboard.readText()), c.clipboard, `the clipboard (${c.answer})`);
       if (c.answer === 'share' || c.answer === 'cancel') await capture(page, `leaderboard-${c.answer}`);
     }
+    // Closed, the panel takes its button along: nothing is left over the home screen's taps.
+    await page.evaluate(() => Module._tallowbrine_back());
+    await until('the panel did not close', async () => !byName(await dump(), 'leaderboard_panel'), 5000);
+    check(!(await page.evaluate(() => document.getElementById('share-button'))), 'no Share button is left over the canvas');
   } finally {
     service?.child.kill();
     server.close();

@@ -685,6 +685,11 @@
       textField: window.tallowbrineTextField(() => canvas, (edit, text) => {
         if (running) Module.ccall('tallowbrine_text_edit', null, ['number', 'string'], [edit, text]);
       }),
+      // Its answers as ShareOutcome numbers them; 0 is the page button's own share.
+      shareButton: window.tallowbrineShareButton(() => canvas, share, (how) => {
+        const outcomes = {shared: 0, copied: 1, cancelled: 2, failed: 3};
+        if (running) Module._tallowbrine_share_done(0, how in outcomes ? outcomes[how] : 3);
+      }),
     },
     // ?renderer=sdl (or gles) is the desktop's TALLOWBRINE_RENDERER, to compare the two.
     preRun: [() => {

@@ -1,8 +1,19 @@
-// The game's text field in the page: an HTML input laid over the canvas where the game draws the
-// field, so a phone shows its keyboard and the browser its editing. The game hears every change
-// and keeps only what its fonts draw; the input shows what it kept.
+// What the page lays over the canvas where the game draws it, for what only the browser's own
+// elements do: the text field (a phone's keyboard, the browser's editing) and the Share button
+// (a share or a copy inside the tap's own event, which some browsers insist on).
 'use strict';
 
+// A box given as a fraction of the frame, placed over the canvas as it is now.
+function tallowbrinePlaceOver(element, canvas, area) {
+  const box = canvas.getBoundingClientRect();
+  element.style.left = `${box.left + area.x * box.width}px`;
+  element.style.top = `${box.top + area.y * box.height}px`;
+  element.style.width = `${area.width * box.width}px`;
+  element.style.height = `${area.height * box.height}px`;
+}
+
+// The game's text field: the game hears every change and keeps only what its fonts draw; the
+// input shows what it kept.
 window.tallowbrineTextField = (canvas, edit) => {
   // The game's edits, as Director::TextEdit numbers them.
   const REPLACE = 2;
@@ -13,12 +24,8 @@ window.tallowbrineTextField = (canvas, edit) => {
 
   function place() {
     if (!input || !area) return;
-    const box = canvas().getBoundingClientRect();
-    input.style.left = `${box.left + area.x * box.width}px`;
-    input.style.top = `${box.top + area.y * box.height}px`;
-    input.style.width = `${area.width * box.width}px`;
-    input.style.height = `${area.height * box.height}px`;
-    input.style.fontSize = `${area.height * box.height * 0.6}px`;
+    tallowbrinePlaceOver(input, canvas(), area);
+    input.style.fontSize = `${area.height * canvas().getBoundingClientRect().height * 0.6}px`;
   }
 
   function close(how) {
@@ -71,4 +78,41 @@ window.tallowbrineTextField = (canvas, edit) => {
 
   window.addEventListener('resize', place);
   return {show, setText, hide: () => close()};
+};
+
+// The Share button: see-through over the one the game draws, which says how it went.
+// `share(text)` answers 'shared', 'copied', 'cancelled' or 'failed'; `done` hears it.
+window.tallowbrineShareButton = (canvas, share, done) => {
+  let button = null;
+  let area = null;
+  let text = '';
+  let sharing = false;
+
+  const place = () => { if (button) tallowbrinePlaceOver(button, canvas(), area); };
+
+  function withdraw() {
+    button?.remove();
+    button = null;
+  }
+
+  function offer(x, y, width, height, line) {
+    withdraw();
+    area = {x, y, width, height};
+    text = line;
+    button = document.createElement('button');
+    button.id = 'share-button';
+    button.type = 'button';
+    button.textContent = 'Share';
+    button.addEventListener('click', () => {
+      // The browser allows one share at a time.
+      if (sharing) return;
+      sharing = true;
+      share(text).then((how) => done(how), () => done('failed')).finally(() => { sharing = false; });
+    });
+    document.body.appendChild(button);
+    place();
+  }
+
+  window.addEventListener('resize', place);
+  return {offer, withdraw};
 };
