@@ -95,6 +95,13 @@ struct SharedPanel : std::enable_shared_from_this<SharedPanel> {
 };
 
 float SharedPanel::addDailyRow(float y) {
+    // Today's deal comes from the service: out of its reach, the panel says so rather than close
+    // on a tap that cannot start anything.
+    if (scores.boardFailed(model::kModeMoves, "day")) {
+        addCardText(rows, "Today's game: the service is out of reach", {false, 28, kMuted}, {50, y}, {0, 0.5f},
+                    "leaderboard_daily_offline");
+        return y - 50;
+    }
     addSwitch("Today's game", true, {kSharedWidth * 0.19f, y}, "leaderboard_daily", [this] {
         // The game starts when the service has answered; the panel is out of its way.
         card->close();

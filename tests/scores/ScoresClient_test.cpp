@@ -183,6 +183,9 @@ TEST_F(ScoresClientTest, AGameFinishedOfflineArrivesOnceAtALaterStart) {
     const std::string panel = programchild::slurp(dumpFile);
     EXPECT_NE(panel.find("Offline: your scores on this device"), std::string::npos) << panel;
     EXPECT_NE(panel.find("\"name\":\"leaderboard_local_timed\""), std::string::npos) << panel;
+    // Today's game needs the service: not offered, and the panel says why.
+    EXPECT_NE(panel.find("\"name\":\"leaderboard_daily_offline\""), std::string::npos) << panel;
+    EXPECT_EQ(panel.find("\"name\":\"leaderboard_daily\""), std::string::npos) << panel;
 
     // The service back (on another port, the same store): the next start sends it, and the one
     // after sends nothing more.
