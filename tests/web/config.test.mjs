@@ -14,8 +14,20 @@ run('config: the worker fetches config.json from the network first', async (s) =
   try {
     const base = `http://127.0.0.1:${server.address().port}/`;
     const context = await s.context(DRIVER_PHONE);
+    const first = {scores: 'https://first.example'};
+    // A service that is nowhere: the page says it cannot reach it.
+    s.expectErrors(/ERR_NAME_NOT_RESOLVED|ERR_INTERNET_DISCONNECTED|\[scores\] no ticket for the moves mode/);
+    writeFileSync(join(dist, 'config.json'), JSON.stringify(first));
     const tab = await openGame(context, base);
     await tab.evaluate(() => navigator.serviceWorker.ready);
+    // The first visit read its config.json before the worker was there; offline at once, the
+    // worker still has the copy it fetched when it installed.
+    await tab.waitForFunction(() => navigator.serviceWorker.controller, null, {timeout: 30000});
+    await context.setOffline(true);
+    const installed = await tab.evaluate(() => fetch('config.json').then((r) => r.text(), (e) => `no answer: ${e}`));
+    checkEqual(installed.startsWith('{') ? JSON.parse(installed) : installed, first, 'offline before any visit under the worker');
+    await context.setOffline(false);
+    writeFileSync(join(dist, 'config.json'), '{}');
     await tab.reload();
     await tab.waitForFunction(() => navigator.serviceWorker.controller, null, {timeout: 30000});
     const config = () => tab.evaluate(() => fetch('config.json').then((r) => r.text(), (e) => `no answer: ${e}`));
