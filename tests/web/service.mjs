@@ -6,9 +6,10 @@ import {Failure, sourceDir} from './harness.mjs';
 
 export const SERVICE = process.env.TALLOWBRINE_SCORES_SERVICE || join(sourceDir, 'build/dev/server/tallowbrine-scores');
 
-/// Resolves to {child, url, log()} once it listens; it is killed when the test's process exits.
-export function startService(dir, origin, extraArgs = []) {
-  const child = spawn(SERVICE, ['--db', join(dir, 'scores.sqlite'), '--listen', '127.0.0.1:0', '--cors-origin', origin,
+/// Resolves to {child, url, log()} once it listens (on `listen`, a free port by default); it is
+/// killed when the test's process exits.
+export function startService(dir, origin, {listen = '127.0.0.1:0', extraArgs = []} = {}) {
+  const child = spawn(SERVICE, ['--db', join(dir, 'scores.sqlite'), '--listen', listen, '--cors-origin', origin,
                                 ...extraArgs], {stdio: ['ignore', 'pipe', 'pipe']});
   process.once('exit', () => child.kill());
   let log = '';
