@@ -3,13 +3,11 @@
 // game moves the page's player down to second; "Share" gives the day's line to the browser's
 // share sheet, and to its clipboard where there is no sheet or it refuses the line.
 import {execFileSync} from 'node:child_process';
-import {cpSync, mkdtempSync, rmSync, statSync, writeFileSync} from 'node:fs';
-import {tmpdir} from 'node:os';
+import {statSync} from 'node:fs';
 import {join} from 'node:path';
-import {startServer} from '../../scripts/serve-web.mjs';
-import {Finger, PHONE, byName, capture, centre, check, checkEqual, designToPage, distDir, nodes, openGame, placeAPiece, playTutorial, run,
-        sourceDir, waitForScene} from './harness.mjs';
-import {SERVICE, startService, until} from './service.mjs';
+import {Finger, PHONE, byName, capture, centre, check, checkEqual, designToPage, nodes, openGame, placeAPiece,
+        playTutorial, run, sourceDir, waitForScene} from './harness.mjs';
+import {until, withPageAndService} from './service.mjs';
 
 const PLAIN_RECORD = process.env.TALLOWBRINE_PLAIN_RECORD || join(sourceDir, 'build/dev/tests/plain_record');
 const MONTHS = ['January', 'February', 'March', 'April', 'May', 'June', 'July', 'August', 'September', 'October',
@@ -32,17 +30,8 @@ function shareSheetStandIn() {
 }
 
 run('leaderboard: the page ranks today\'s game, follows a better one and shares its line', async (s) => {
-  check(statSync(SERVICE, {throwIfNoEntry: false}), `no scores service at ${SERVICE} (build the dev preset)`);
   check(statSync(PLAIN_RECORD, {throwIfNoEntry: false}), `no ${PLAIN_RECORD} (build the dev preset)`);
-  const work = mkdtempSync(join(tmpdir(), 'tallowbrine-page-leaderboard-'));
-  const dist = join(work, 'dist');
-  cpSync(distDir, dist, {recursive: true});
-  const server = await startServer(dist, {port: 0});
-  let service;
-  try {
-    const base = `http://127.0.0.1:${server.address().port}/`;
-    service = await startService(work, new URL(base).origin);
-    writeFileSync(join(dist, 'config.json'), JSON.stringify({scores: service.url}));
+  await withPageAndService(s, 'leaderboard', async ({base, service}) => {
     const api = async (method, path, body, secret) => {
       const headers = {'Content-Type': 'application/json'};
       if (secret) headers.Authorization = `Bearer ${secret}`;
@@ -161,9 +150,5 @@ run('leaderboard: the page ranks today\'s game, follows a better one and shares 
     await page.evaluate(() => Module._tallowbrine_back());
     await until('the panel did not close', async () => !byName(await dump(), 'leaderboard_panel'), 5000);
     check(!(await page.evaluate(() => document.getElementById('share-button'))), 'no Share button is left over the canvas');
-  } finally {
-    service?.child.kill();
-    server.close();
-    rmSync(work, {recursive: true, force: true});
-  }
+  });
 });

@@ -1,27 +1,13 @@
 // A game the page could not send survives the page's restart: the service stopped, a game
 // finished, the page started again (the service still down), then the service back and the page
 // started once more: the game arrives, once.
-import {mkdtempSync, rmSync, statSync, writeFileSync} from 'node:fs';
-import {tmpdir} from 'node:os';
-import {join} from 'node:path';
-import {startServer} from '../../scripts/serve-web.mjs';
 import {Finger, PHONE, byName, centre, check, checkEqual, openGame, placeAPiece, playTutorial, run,
         waitForScene} from './harness.mjs';
-import {SERVICE, startService, until} from './service.mjs';
+import {until, withPageAndService} from './service.mjs';
 
 run('restart: a game finished while the service is down arrives once after the page starts again', async (s) => {
-  check(statSync(SERVICE, {throwIfNoEntry: false}), `no scores service at ${SERVICE} (build the dev preset)`);
-  const work = mkdtempSync(join(tmpdir(), 'tallowbrine-page-restart-'));
-  const dist = join(work, 'dist');
-  s.copyDist(dist);
-  const server = await startServer(dist, {port: 0});
-  let service;
-  try {
-    const base = `http://127.0.0.1:${server.address().port}/`;
-    const origin = new URL(base).origin;
-    service = await startService(work, origin);
-    writeFileSync(join(dist, 'config.json'), JSON.stringify({scores: service.url}));
-    const page = await openGame(await s.context(PHONE), base, '?seed=31');
+  await withPageAndService(s, 'restart', async (setup) => {
+    const page = await openGame(await s.context(PHONE), setup.base, '?seed=31');
     const store = () => page.evaluate(() => window.tallowbrine.store());
     const dump = () => page.evaluate(() => window.tallowbrine.dump());
     await until('no moves ticket', async () => JSON.parse((await store()).scores_tickets || '{}')['2'], 15000);
@@ -35,7 +21,7 @@ run('restart: a game finished while the service is down arrives once after the p
     for (let i = 0; i < 3; ++i) await placeAPiece(page, finger);
     // The service goes down; the game ends and cannot be sent.
     s.expectErrors(/ERR_CONNECTION_REFUSED|Failed to fetch|\[scores\] no ticket for the \w+ mode/);
-    service.child.kill('SIGKILL');
+    setup.service.child.kill('SIGKILL');
     await finger.tap(centre(byName(await dump(), 'back')));
     await page.waitForTimeout(900);
     await finger.tap(centre(byName(await dump(), 'yes')));
@@ -53,7 +39,7 @@ run('restart: a game finished while the service is down arrives once after the p
                'the restarted page keeps the game');
 
     // The service back where it was, on the same store; the next start sends the game.
-    service = await startService(work, origin, {listen: new URL(service.url).host});
+    const service = await setup.startServiceAgain();
     await page.reload();
     await page.waitForFunction(() => window.tallowbrine?.state === 'running', null, {timeout: 30000});
     await until('the game is still waiting', async () => !JSON.parse((await store()).scores_pending || '[]').length, 15000);
@@ -65,9 +51,5 @@ run('restart: a game finished while the service is down arrives once after the p
     await page.waitForTimeout(1500);
     const posts = service.log().split('\n').filter((l) => l.includes(`/v1/games/${waiting[0].id}`) && l.includes('"status":200'));
     checkEqual(posts.length, 1, 'the service took the game once');
-  } finally {
-    service?.child.kill();
-    server.close();
-    rmSync(work, {recursive: true, force: true});
-  }
+  });
 });

@@ -1,26 +1,12 @@
 // The page's games reach the shared scores service named in its config.json: a game played in the
 // page by touch and finished offline waits in the page's store, is sent by fetch once the page is
 // online again (the service allowing the page's origin) and ranked there, once.
-import {cpSync, mkdtempSync, rmSync, statSync, writeFileSync} from 'node:fs';
-import {tmpdir} from 'node:os';
-import {join} from 'node:path';
-import {startServer} from '../../scripts/serve-web.mjs';
-import {Finger, PHONE, byName, centre, check, checkEqual, distDir, openGame, placeAPiece, playTutorial, run,
+import {Finger, PHONE, byName, centre, check, checkEqual, openGame, placeAPiece, playTutorial, run,
         waitForScene} from './harness.mjs';
-import {SERVICE, startService, until} from './service.mjs';
+import {until, withPageAndService} from './service.mjs';
 
 run('scores: a game played in the page is ranked by the shared service', async (s) => {
-  check(statSync(SERVICE, {throwIfNoEntry: false}), `no scores service at ${SERVICE} (build the dev preset)`);
-  const work = mkdtempSync(join(tmpdir(), 'tallowbrine-page-scores-'));
-  const dist = join(work, 'dist');
-  cpSync(distDir, dist, {recursive: true});
-  const server = await startServer(dist, {port: 0});
-  let service;
-  try {
-    const base = `http://127.0.0.1:${server.address().port}/`;
-    service = await startService(work, new URL(base).origin);
-    writeFileSync(join(dist, 'config.json'), JSON.stringify({scores: service.url}));
-
+  await withPageAndService(s, 'scores', async ({base, service}) => {
     const page = await openGame(await s.context(PHONE), base, '?seed=23');
     const store = () => page.evaluate(() => window.tallowbrine.store());
     // Tickets for every mode, fetched at start-up: the first makes this device's player.
@@ -75,9 +61,5 @@ run('scores: a game played in the page is ranked by the shared service', async (
     }, 10000);
     const accepted = service.log().split('\n').filter((l) => l.includes(`/v1/games/${waiting[0].id}`) && l.includes('"status":200'));
     checkEqual(accepted.length, 1, 'the service took the game once');
-  } finally {
-    service?.child.kill();
-    server.close();
-    rmSync(work, {recursive: true, force: true});
-  }
+  });
 });

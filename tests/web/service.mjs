@@ -1,8 +1,11 @@
 // The scores service for the page's tests: the real program on a free loopback port with its own
 // SQLite file, allowing the test page's origin.
 import {spawn} from 'node:child_process';
+import {mkdtempSync, rmSync, statSync, writeFileSync} from 'node:fs';
+import {tmpdir} from 'node:os';
 import {join} from 'node:path';
-import {Failure, sourceDir} from './harness.mjs';
+import {startServer} from '../../scripts/serve-web.mjs';
+import {Failure, check, sourceDir} from './harness.mjs';
 
 export const SERVICE = process.env.TALLOWBRINE_SCORES_SERVICE || join(sourceDir, 'build/dev/server/tallowbrine-scores');
 
@@ -34,5 +37,31 @@ export async function until(what, probe, ms) {
     if (value) return value;
     if (Date.now() - started > ms) throw new Failure(`${what} within ${ms / 1000} s`);
     await new Promise((r) => setTimeout(r, 250));
+  }
+}
+
+/// The page served from a copy of the build whose config.json names a service of the test's own,
+/// both on loopback. `body` gets {base, work, service, startServiceAgain()}: the last starts the
+/// service again where it was, on the same store, after the test stopped it. Everything stops and
+/// is removed once `body` is done.
+export async function withPageAndService(s, name, body) {
+  check(statSync(SERVICE, {throwIfNoEntry: false}), `no scores service at ${SERVICE} (build the dev preset)`);
+  const work = mkdtempSync(join(tmpdir(), `tallowbrine-page-${name}-`));
+  const dist = join(work, 'dist');
+  s.copyDist(dist);
+  const server = await startServer(dist, {port: 0});
+  const base = `http://127.0.0.1:${server.address().port}/`;
+  const origin = new URL(base).origin;
+  const setup = {base, work, service: null};
+  try {
+    setup.service = await startService(work, origin);
+    const listen = new URL(setup.service.url).host;
+    setup.startServiceAgain = async () => (setup.service = await startService(work, origin, {listen}));
+    writeFileSync(join(dist, 'config.json'), JSON.stringify({scores: setup.service.url}));
+    await body(setup);
+  } finally {
+    setup.service?.child.kill();
+    server.close();
+    rmSync(work, {recursive: true, force: true});
   }
 }

@@ -1,24 +1,12 @@
 // The display name typed in the page: the leaderboard panel's field is an HTML input over the
 // canvas, where the game draws it; the game's keys leave it alone, the game keeps only what its
 // fonts draw, and the name reaches the shared service.
-import {mkdtempSync, rmSync, statSync, writeFileSync} from 'node:fs';
-import {tmpdir} from 'node:os';
-import {join} from 'node:path';
-import {startServer} from '../../scripts/serve-web.mjs';
-import {EVERY_ENGINE, Finger, PHONE, byName, capture, centre, check, checkEqual, designToPage, openGame, playTutorial, run} from './harness.mjs';
-import {SERVICE, startService, until} from './service.mjs';
+import {EVERY_ENGINE, Finger, PHONE, byName, capture, centre, check, checkEqual, designToPage, openGame,
+        playTutorial, run} from './harness.mjs';
+import {until, withPageAndService} from './service.mjs';
 
 run('textfield: the name typed over the canvas reaches the panel and the service', async (s) => {
-  check(statSync(SERVICE, {throwIfNoEntry: false}), `no scores service at ${SERVICE} (build the dev preset)`);
-  const work = mkdtempSync(join(tmpdir(), 'tallowbrine-page-name-'));
-  const dist = join(work, 'dist');
-  s.copyDist(dist);
-  const server = await startServer(dist, {port: 0});
-  let service;
-  try {
-    const base = `http://127.0.0.1:${server.address().port}/`;
-    service = await startService(work, new URL(base).origin);
-    writeFileSync(join(dist, 'config.json'), JSON.stringify({scores: service.url}));
+  await withPageAndService(s, 'name', async ({base, service}) => {
     const page = await openGame(await s.context(PHONE), base, '?seed=5');
     const store = () => page.evaluate(() => window.tallowbrine.store());
     const dump = () => page.evaluate(() => window.tallowbrine.dump());
@@ -69,9 +57,5 @@ run('textfield: the name typed over the canvas reaches the panel and the service
     check(byName(await dump(), 'leaderboard_panel'), 'Escape in the field leaves the panel open');
     checkEqual(byName(await dump(), 'leaderboard_name')?.text, `Name: ${kept}`, 'a cancelled edit changes nothing');
     checkEqual((await store()).scores_name, kept, 'nor the stored name');
-  } finally {
-    service?.child.kill();
-    server.close();
-    rmSync(work, {recursive: true, force: true});
-  }
+  });
 }, {engines: EVERY_ENGINE});
