@@ -6,7 +6,7 @@ import {appendFileSync, cpSync, mkdtempSync, readFileSync, rmSync} from 'node:fs
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {startServer} from '../../scripts/serve-web.mjs';
-import {DRIVER_PHONE, checkEqual, distDir, openGame, run, sourceDir} from './harness.mjs';
+import {DRIVER_PHONE, check, checkEqual, distDir, openGame, run, sourceDir} from './harness.mjs';
 
 const cacheName = (dist) => readFileSync(join(dist, 'sw.js'), 'utf8').match(/const CACHE = '([^']+)'/)[1];
 const sorted = (entries) => Object.fromEntries(entries.sort((a, b) => (a[0] < b[0] ? -1 : 1)));
@@ -55,7 +55,9 @@ run('deploy: the new worker takes the new build past the HTTP cache', async (s) 
       return out;
     }, second);
     const want = digests(dist);
-    const got = sorted(held);
+    // Beside the build's files, the host's config.json as the worker found it at its install.
+    const {'./config.json': config, ...got} = sorted(held);
+    check(config, 'the new cache holds the host\'s config.json');
     checkEqual(Object.keys(got), Object.keys(want), 'the new cache holds every file of the build');
     checkEqual(Object.keys(want).filter((f) => got[f] !== want[f]), [], 'files in the new cache that are not the second build\'s');
   } finally {
