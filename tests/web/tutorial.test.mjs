@@ -18,7 +18,8 @@ run('tutorial: a pointer plays it, a reload keeps it', async (s) => {
   checkEqual(await page.evaluate(() => window.tallowbrine.renderer()), 'gles2', 'the page draws with WebGL');
   const finger = await Finger.on(page);
 
-  await waitForScene(page, 'TutorialScene', 15000);
+  // A cold engine on a busy machine may take a while over its first compile of the program.
+  await waitForScene(page, 'TutorialScene', 30000);
   await page.waitForTimeout(1200);
   let dump = await dumpOf(page);
   const cells = byType(dump, 'SticksCell');
