@@ -83,7 +83,8 @@ struct SharedPanel : std::enable_shared_from_this<SharedPanel> {
     void refresh();
     void fetch() { scores.fetchBoard(mode, period); }
     float addLine(const std::string& text, TextStyle style, float y, const std::string& name);
-    void addSwitch(const std::string& text, bool chosen, Vec2 at, const std::string& name, std::function<void()> pick);
+    /// The switch's label, null when it could not be made.
+    Label* addSwitch(const std::string& text, bool chosen, Vec2 at, const std::string& name, std::function<void()> pick);
     float addDailyRow(float y);
     float addNameRow(float y);
     void editName(Rect area);
@@ -122,18 +123,13 @@ float SharedPanel::addDailyRow(float y) {
         panel->shared = shareOutcomeText(outcome);
         panel->refresh();
     };
-    addSwitch(shared.empty() ? "Share" : shared, true, {kSharedWidth * 0.86f, y}, "leaderboard_share", [this, line, answered] {
-        if (sharing) return;
-        sharing = true;
-        shareLine(line, answered);
-    });
-    if (!switches.empty() && switches.back().first->getName() == "leaderboard_share") {
-        const Rect box = switches.back().first->getWorldBoundingBox();
-        const Size frame = Director::getInstance()->getVisibleSize();
-        offerShareButton({box.getMinX() / frame.width, 1 - box.getMaxY() / frame.height, box.size.width / frame.width,
-                          box.size.height / frame.height},
-                         line, answered);
-    }
+    Label* share = addSwitch(shared.empty() ? "Share" : shared, true, {kSharedWidth * 0.86f, y}, "leaderboard_share",
+                             [this, line, answered] {
+                                 if (sharing) return;
+                                 sharing = true;
+                                 shareLine(line, answered);
+                             });
+    if (share) offerShareButton(Director::getInstance()->toFrameFraction(share->getWorldBoundingBox()), line, answered);
     return y - 50;
 }
 
@@ -193,10 +189,11 @@ float SharedPanel::addLine(const std::string& text, TextStyle style, float y, co
     return y - kSharedRowStep;
 }
 
-void SharedPanel::addSwitch(const std::string& text, bool chosen, Vec2 at, const std::string& name,
-                            std::function<void()> pick) {
+Label* SharedPanel::addSwitch(const std::string& text, bool chosen, Vec2 at, const std::string& name,
+                              std::function<void()> pick) {
     Label* label = addCardText(rows, text, {chosen, 32, chosen ? kHighlight : kMuted}, at, {0.5f, 0.5f}, name);
     if (label) switches.emplace_back(label, std::move(pick));
+    return label;
 }
 
 void SharedPanel::refresh() {

@@ -5,9 +5,6 @@
 #include <cstdlib>
 #include <thread>
 
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
-
 #include "engine/Director.h"
 #include "engine/Json.h"
 #include "engine/KeyValueStore.h"
@@ -411,10 +408,10 @@ void ScoresClient::sendName() {
     if (renaming_ || name.empty() || !hasCredentials() || !plainId(id)) return;
     renaming_ = true;
     rapidjson::StringBuffer body;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(body);
+    engine::JsonWriter writer(body);
     writer.StartObject();
     writer.Key("name");
-    writer.String(name.c_str(), static_cast<rapidjson::SizeType>(name.size()));
+    writer.String(name);
     writer.EndObject();
     enqueue({"PUT", url("/v1/players/" + id), body.GetString(), secret_},
             [this, name](const HttpResponse& response) { onRenamed(name, response); });
@@ -430,9 +427,10 @@ void ScoresClient::onRenamed(const std::string& name, const HttpResponse& respon
     const bool newer = store->getStringForKey(kScoresNewNameKey, "") != name;
     if (!newer) store->deleteValueForKey(kScoresNewNameKey);
     if (response.status == 200) {
-        const std::string taken = stringMember(answerOf(response), "name");
-        store->setStringForKey(kScoresNameKey, taken.empty() ? name : taken);
-        engine::logInfo(kModule, "the service calls this player " + engine::quoted(taken.empty() ? name : taken));
+        std::string taken = stringMember(answerOf(response), "name");
+        if (taken.empty()) taken = name;
+        store->setStringForKey(kScoresNameKey, taken);
+        engine::logInfo(kModule, "the service calls this player " + engine::quoted(taken));
     } else {
         nameRefusal_ = stringMember(answerOf(response), "error");
         if (nameRefusal_.empty()) nameRefusal_ = "status " + std::to_string(response.status);

@@ -120,6 +120,13 @@ void Director::setOpenGLView(RenderView* view) {
 
 Size Director::getVisibleSize() const { return view_ ? view_->getVisibleSize() : Size(800, 1280); }
 
+Rect Director::toFrameFraction(const Rect& area) const {
+    const Size frame = getVisibleSize();
+    if (!(frame.width > 0 && frame.height > 0)) return {};
+    return {area.getMinX() / frame.width, 1 - area.getMaxY() / frame.height, area.size.width / frame.width,
+            area.size.height / frame.height};
+}
+
 // --- scenes ----------------------------------------------------------------------------------
 
 void Director::runWithScene(Scene* scene) {

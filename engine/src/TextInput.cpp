@@ -13,14 +13,6 @@ TextInput::Shell& shell() {
     return s;
 }
 
-char32_t decode(std::string_view text, size_t pos, size_t length) {
-    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[pos + i]); };
-    if (length == 1) return byte(0);
-    char32_t c = byte(0) & (0x7F >> length);
-    for (size_t i = 1; i < length; ++i) c = (c << 6) | (byte(i) & 0x3F);
-    return c;
-}
-
 // The byte where the last character of a well-formed text starts.
 size_t lastCharacterStart(const std::string& text) {
     size_t at = text.size();
@@ -44,7 +36,7 @@ std::string TextInput::filter(const std::string& utf8, const TextField& field) {
             ++pos;
             continue;
         }
-        const char32_t c = decode(utf8, pos, length);
+        const char32_t c = utf8CodePointAt(utf8, pos);
         // A line field: no line breaks or other control characters, whatever it accepts.
         if (c >= 0x20 && c != 0x7F && (!field.accepts || field.accepts(c))) {
             kept.append(utf8, pos, length);
@@ -63,16 +55,7 @@ void TextInput::begin(TextField field, Changed onChanged, Finished onFinished) {
     onChanged_ = std::move(onChanged);
     onFinished_ = std::move(onFinished);
     active_ = true;
-    if (shell().show) {
-        // The shell's coordinates run from the top left, as screens' do.
-        const Size frame = Director::getInstance()->getVisibleSize();
-        if (frame.width > 0 && frame.height > 0) {
-            const Rect& a = field_.area;
-            shell().show({a.getMinX() / frame.width, 1 - a.getMaxY() / frame.height, a.size.width / frame.width,
-                          a.size.height / frame.height},
-                         text_, field_.maxCharacters);
-        }
-    }
+    if (shell().show) shell().show(Director::getInstance()->toFrameFraction(field_.area), text_, field_.maxCharacters);
 }
 
 void TextInput::end() {

@@ -64,4 +64,13 @@ std::string toValidUtf8(std::string_view text) {
     return out;
 }
 
+char32_t utf8CodePointAt(std::string_view text, size_t pos) {
+    const size_t length = utf8SequenceLength(text, pos);
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[pos + i]); };
+    if (length <= 1) return length == 1 ? byte(0) : 0xFFFD;
+    char32_t c = byte(0) & (0x7F >> length);
+    for (size_t i = 1; i < length; ++i) c = (c << 6) | (byte(i) & 0x3F);
+    return c;
+}
+
 }  // namespace engine

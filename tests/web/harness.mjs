@@ -241,6 +241,26 @@ export async function playTutorial(page, finger) {
   await waitForScene(page, 'HomeScene', 10000);
 }
 
+/// A first visit's way into a moves game: the tutorial, then Moves from home and `pieces` pieces
+/// placed; the game goes on.
+export async function startMovesGame(page, finger, pieces) {
+  await playTutorial(page, finger);
+  await page.waitForTimeout(800);
+  await finger.tap(centre(byName(await page.evaluate(() => window.tallowbrine.dump()), 'moves')));
+  await waitForScene(page, 'GameScene');
+  await page.waitForTimeout(1500);
+  for (let i = 0; i < pieces; ++i) await placeAPiece(page, finger);
+}
+
+/// Leaves the running game through the leave popup, back at home.
+export async function leaveGame(page, finger) {
+  const dump = () => page.evaluate(() => window.tallowbrine.dump());
+  await finger.tap(centre(byName(await dump(), 'back')));
+  await page.waitForTimeout(900);
+  await finger.tap(centre(byName(await dump(), 'yes')));
+  await waitForScene(page, 'HomeScene');
+}
+
 // Tries the first offered piece on each cell until the board takes it (its sticks change).
 export async function placeAPiece(page, finger) {
   const sticksOnBoard = async () => JSON.stringify(byType(await page.evaluate(() => window.tallowbrine.dump()), 'SticksCell')

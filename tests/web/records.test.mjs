@@ -4,8 +4,7 @@ import {execFileSync} from 'node:child_process';
 import {mkdtempSync, rmSync, statSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
-import {Finger, PHONE, byName, centre, check, checkEqual, openGame, placeAPiece, playTutorial, run, sourceDir,
-        waitForScene} from './harness.mjs';
+import {Finger, PHONE, check, checkEqual, leaveGame, openGame, run, sourceDir, startMovesGame} from './harness.mjs';
 
 const NATIVE = process.env.TALLOWBRINE_NATIVE || join(sourceDir, 'build/dev/app/tallowbrine');
 
@@ -20,18 +19,9 @@ run('a game played in the page replays natively to its score', async (s) => {
   const context = await s.context(PHONE);
   const page = await openGame(context, s.base, '?seed=23');
   const finger = await Finger.on(page);
-  await playTutorial(page, finger);
-  await page.waitForTimeout(800);
-  const dump = () => page.evaluate(() => window.tallowbrine.dump());
-  await finger.tap(centre(byName(await dump(), 'moves')));
-  await waitForScene(page, 'GameScene');
-  await page.waitForTimeout(1500);
-  for (let i = 0; i < 4; ++i) await placeAPiece(page, finger);
+  await startMovesGame(page, finger, 4);
   // Left through the leave popup: the record ends "left" with what was played.
-  await finger.tap(centre(byName(await dump(), 'back')));
-  await page.waitForTimeout(900);
-  await finger.tap(centre(byName(await dump(), 'yes')));
-  await waitForScene(page, 'HomeScene');
+  await leaveGame(page, finger);
 
   const kept = await records(page);
   checkEqual(kept.length, 1, 'one game, one record');

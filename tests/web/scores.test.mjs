@@ -1,8 +1,7 @@
 // The page's games reach the shared scores service named in its config.json: a game played in the
 // page by touch and finished offline waits in the page's store, is sent by fetch once the page is
 // online again (the service allowing the page's origin) and ranked there, once.
-import {Finger, PHONE, byName, centre, check, checkEqual, openGame, placeAPiece, playTutorial, run,
-        waitForScene} from './harness.mjs';
+import {Finger, PHONE, check, checkEqual, leaveGame, openGame, run, startMovesGame} from './harness.mjs';
 import {until, withPageAndService} from './service.mjs';
 
 run('scores: a game played in the page is ranked by the shared service', async (s) => {
@@ -20,20 +19,11 @@ run('scores: a game played in the page is ranked by the shared service', async (
     checkEqual((await store()).scores_secret, '***', 'the store\'s dump hides the secret');
 
     const finger = await Finger.on(page);
-    await playTutorial(page, finger);
-    await page.waitForTimeout(800);
-    const dump = () => page.evaluate(() => window.tallowbrine.dump());
-    await finger.tap(centre(byName(await dump(), 'moves')));
-    await waitForScene(page, 'GameScene');
-    await page.waitForTimeout(1500);
-    for (let i = 0; i < 3; ++i) await placeAPiece(page, finger);
+    await startMovesGame(page, finger, 3);
     // The game ends offline: its record waits in the store until the page is online again.
     s.expectErrors(/\[scores\] no ticket for the moves mode: no answer|ERR_INTERNET_DISCONNECTED|Failed to fetch/);
     await page.context().setOffline(true);
-    await finger.tap(centre(byName(await dump(), 'back')));
-    await page.waitForTimeout(900);
-    await finger.tap(centre(byName(await dump(), 'yes')));
-    await waitForScene(page, 'HomeScene');
+    await leaveGame(page, finger);
     await page.waitForTimeout(500);
     const waiting = JSON.parse((await store()).scores_pending || '[]');
     checkEqual(waiting.length, 1, 'the game finished offline waits in the store');

@@ -67,6 +67,9 @@ public:
     RenderView* getOpenGLView() const { return view_.get(); }
     void setOpenGLView(RenderView* view);
     Size getVisibleSize() const;
+    /// A design-unit area (y up) as a fraction of the visible frame from its top left (0..1), as
+    /// a shell lays its own elements over the frame.
+    Rect toFrameFraction(const Rect& area) const;
     Vec2 getVisibleOrigin() const { return {0, 0}; }
     Size getWinSize() const { return getVisibleSize(); }
     void setContentScaleFactor(float f) { contentScaleFactor_ = f; }

@@ -10,6 +10,9 @@ namespace engine {
 /// are not one (a stray continuation byte, an overlong form, a surrogate, beyond U+10FFFF, cut short).
 size_t utf8SequenceLength(std::string_view text, size_t pos);
 
+/// The code point of the well-formed sequence at `pos` (one utf8SequenceLength accepts).
+char32_t utf8CodePointAt(std::string_view text, size_t pos);
+
 bool isValidUtf8(std::string_view text);
 
 /// The text with every byte that is not part of a well-formed sequence replaced by U+FFFD.
